@@ -1,0 +1,98 @@
+#include "cli/CliCommands.h"
+
+#include "core/Config.h"
+#include "db/SchemaRunner.h"
+
+#include <QFile>
+
+namespace maktab::cli {
+
+namespace {
+const char *kUsage =
+    "usage: maktabctl db create [--host H] [--port P] [--user U] [--password-file F] [--database D]\n";
+}
+
+bool parseConnection(const QStringList &args, DbParams &params, QStringList &rest, QString *error)
+{
+    const Config config;
+    params = DbParams{};
+    params.password = config.dbPassword();
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        auto next = [&](QString &into) {
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("option %1 needs a value").arg(a);
+                return false;
+            }
+            into = args.at(++i);
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--host")) {
+            if (!next(params.host))
+                return false;
+        } else if (a == QLatin1String("--port")) {
+            if (!next(v))
+                return false;
+            bool ok = false;
+            params.port = v.toInt(&ok);
+            if (!ok || params.port <= 0 || params.port > 65535) {
+                *error = QStringLiteral("invalid port '%1'").arg(v);
+                return false;
+            }
+        } else if (a == QLatin1String("--user")) {
+            if (!next(params.user))
+                return false;
+        } else if (a == QLatin1String("--database")) {
+            if (!next(params.database))
+                return false;
+        } else if (a == QLatin1String("--password-file")) {
+            if (!next(v))
+                return false;
+            QFile f(v);
+            if (!f.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("cannot read password file '%1'").arg(v);
+                return false;
+            }
+            params.password = QString::fromUtf8(f.readAll());
+            while (params.password.endsWith(QLatin1Char('\n')) || params.password.endsWith(QLatin1Char('\r')))
+                params.password.chop(1);
+        } else {
+            rest << a;
+        }
+    }
+    if (!db::isValidDatabaseName(params.database)) {
+        *error = QStringLiteral("invalid database name '%1'").arg(params.database);
+        return false;
+    }
+    return true;
+}
+
+int run(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    DbParams params;
+    QStringList rest;
+    QString error;
+    if (!parseConnection(args, params, rest, &error)) {
+        err << error << '\n' << kUsage;
+        return 2;
+    }
+    if (rest == QStringList{QStringLiteral("db"), QStringLiteral("create")}) {
+        QString message;
+        switch (db::createOfficeDatabase(params, &message)) {
+        case db::CreateOutcome::Created:
+            out << message << '\n';
+            return 0;
+        case db::CreateOutcome::AlreadyExists:
+            err << message << "; nothing was changed\n";
+            return 3;
+        case db::CreateOutcome::Failed:
+            err << message << '\n';
+            return 1;
+        }
+    }
+    err << kUsage;
+    return 2;
+}
+
+} // namespace maktab::cli

@@ -1,0 +1,43 @@
+#pragma once
+#include "core/DbParams.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace maktab::db {
+
+// The five parts of the base creation script, in the order they run.
+QStringList baseScriptParts();
+// Text of one part, from the application's resources.
+QString baseScriptPart(const QString &name);
+
+// Splits a script into statements: a CREATE TRIGGER/PROCEDURE/FUNCTION ends at
+// a line holding only "$$"; any other statement at a line ending in ";".
+QStringList splitStatements(const QString &script);
+
+// True when `name` can be used as a database name (letters, digits, '_', '$').
+bool isValidDatabaseName(const QString &name);
+
+struct ScriptResult {
+    bool ok = true;
+    QString part;       // the failing part
+    int index = 0;      // 1-based number of the failing statement within its part
+    QString statement;  // its text
+    QString error;      // the server's message
+    QString describe() const;
+};
+
+// Runs every part of the base script on `db`, one statement per execution,
+// after creating `databaseName` and making it current. Stops at the first failure.
+ScriptResult runBaseScript(QSqlDatabase &db, const QString &databaseName);
+
+// Whether the server reached by `db` has a database called `name`.
+bool databaseExists(const QSqlDatabase &db, const QString &name);
+
+enum class CreateOutcome { Created, AlreadyExists, Failed };
+// Connects to the server of `params` (without selecting a database), and
+// creates `params.database` from the base script unless it exists already.
+CreateOutcome createOfficeDatabase(const DbParams &params, QString *message = nullptr);
+
+} // namespace maktab::db
