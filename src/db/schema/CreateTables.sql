@@ -1,1 +1,373 @@
--- filled in by the schema work
+-- Tables of the office database. Running this part again empties the database.
+-- Keys of the main tables are filled by the insert triggers (CreateTriggers);
+-- -1 (or '-1') is the "no key yet" value an insert leaves in place.
+-- Time stamps are declared with an explicit default and no ON UPDATE clause:
+-- updated_at is moved by the triggers alone (judicial_actions excepted).
+
+SET @disable_triggers = 1;
+
+DROP TABLE IF EXISTS `affaire`;
+CREATE TABLE `affaire` (
+  `af_Id` bigint(20) NOT NULL DEFAULT -1,
+  `af_Num` int(11) NOT NULL,
+  `af_NumCourt` varchar(11) DEFAULT NULL,
+  `af_Class` int(11) NOT NULL,
+  `af_TypeClient` varchar(30) NOT NULL,
+  `af_Client` bigint(20) NOT NULL,
+  `af_objectife` varchar(255) NOT NULL,
+  `af_DateDossier` date NOT NULL,
+  `af_Contre` varchar(255) NOT NULL,
+  `af_Observation` varchar(200) DEFAULT NULL,
+  `af_Prix` float DEFAULT NULL,
+  `Af_Lieu` bigint(20) DEFAULT NULL,
+  `af_Anne` int(11) NOT NULL,
+  `af_Arch` int(11) NOT NULL DEFAULT 1,
+  `Af_Nature` int(11) NOT NULL,
+  `VERDICT` varchar(255) DEFAULT NULL,
+  `af_NetUser` varchar(20) DEFAULT NULL,
+  `af_NetPass` varchar(20) DEFAULT NULL,
+  `af_user` varchar(20) DEFAULT NULL,
+  `af_NUM_EnQ` varchar(20) DEFAULT NULL,
+  `af_type_2` varchar(20) DEFAULT NULL,
+  `af_secret` int(11) NOT NULL DEFAULT 0,
+  `af_plus1` date DEFAULT NULL,
+  `af_num_arch` int(11) DEFAULT NULL,
+  `af_date_arch` datetime DEFAULT NULL,
+  `af_dernier_up` datetime DEFAULT NULL,
+  `af_date_VERDICT` date DEFAULT NULL,
+  `af_Temoins` varchar(200) DEFAULT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`af_Id`),
+  KEY `affaire_num_anne` (`af_Num`, `af_Anne`),
+  KEY `affaire_anne` (`af_Anne`),
+  KEY `affaire_client` (`af_Client`),
+  KEY `affaire_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `client`;
+CREATE TABLE `client` (
+  `Cl_Id` bigint(20) NOT NULL DEFAULT -1,
+  `Cl_Nom` varchar(255) NOT NULL,
+  `Cl_Prenom` varchar(255) NOT NULL,
+  `Cl_tell` varchar(20) DEFAULT NULL,
+  `Cl_tell2` varchar(20) DEFAULT NULL,
+  `Cl_Email` varchar(40) DEFAULT NULL,
+  `Cl_lieu` varchar(255) DEFAULT NULL,
+  `Cl_date` varchar(10) DEFAULT NULL,
+  `CL_type` int(2) NOT NULL DEFAULT 0,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`Cl_Id`),
+  KEY `client_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `court`;
+CREATE TABLE `court` (
+  `Co_id` bigint(20) NOT NULL DEFAULT -1,
+  `Co_Nom` varchar(80) NOT NULL,
+  `co_class` int(11) NOT NULL,
+  `Co_wilaya` varchar(20) NOT NULL,
+  `Co_Tell` varchar(10) NOT NULL,
+  `Co_fax` varchar(10) NOT NULL,
+  `Co_Email` varchar(30) NOT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`Co_id`),
+  KEY `court_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `nature`;
+CREATE TABLE `nature` (
+  `Na_id` int(11) NOT NULL AUTO_INCREMENT,
+  `Na_Nom` varchar(30) NOT NULL,
+  `Na_1` tinyint(1) NOT NULL DEFAULT 0,
+  `Na_2` tinyint(1) NOT NULL DEFAULT 0,
+  `Na_3` tinyint(1) NOT NULL DEFAULT 0,
+  `Na_4` tinyint(1) NOT NULL DEFAULT 0,
+  `Na_5` tinyint(1) NOT NULL DEFAULT 0,
+  `Na_6` tinyint(1) NOT NULL DEFAULT 0,
+  `Na_7` tinyint(1) NOT NULL DEFAULT 0,
+  `Na_Class` int(11) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`Na_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `retard`;
+CREATE TABLE `retard` (
+  `Re_id` bigint(20) NOT NULL DEFAULT -1,
+  `Pe_afnum` int(11) NOT NULL,
+  `ReDate` date NOT NULL,
+  `Re_Cause` varchar(40) DEFAULT NULL,
+  `Pe_afanne` int(11) NOT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  `id_af` bigint(20) DEFAULT NULL,
+  PRIMARY KEY (`Re_id`),
+  KEY `retard_case` (`Pe_afnum`, `Pe_afanne`),
+  KEY `retard_id_af` (`id_af`),
+  KEY `retard_redate` (`ReDate`),
+  KEY `retard_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `retard2`;
+CREATE TABLE `retard2` (
+  `Re_affaire` bigint(20) NOT NULL DEFAULT -1,
+  `ReDate` date DEFAULT NULL,
+  `Re_Cause` varchar(40) DEFAULT NULL,
+  `Pe_afnum` int(11) DEFAULT NULL,
+  `Pe_afanne` int(11) DEFAULT NULL,
+  `nbr_retard` int(11) DEFAULT 0,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`Re_affaire`),
+  KEY `retard2_redate` (`ReDate`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `paiement`;
+CREATE TABLE `paiement` (
+  `Pai_id` bigint(20) NOT NULL DEFAULT -1,
+  `Pai_Client` bigint(20) NOT NULL DEFAULT -1,
+  `Pai_Date` date NOT NULL,
+  `Pai_Prix` float NOT NULL,
+  `Pai_Affaire` bigint(20) NOT NULL DEFAULT -1,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`Pai_id`),
+  KEY `paiement_affaire` (`Pai_Affaire`),
+  KEY `paiement_client` (`Pai_Client`),
+  KEY `paiement_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `report`;
+CREATE TABLE `report` (
+  `an_id` bigint(20) NOT NULL DEFAULT -1,
+  `an_aff` bigint(20) NOT NULL DEFAULT -1,
+  `an_nom` varchar(20) NOT NULL,
+  `an_bath` varchar(60) NOT NULL,
+  `Bfile` longblob NOT NULL,
+  `Ext` varchar(10) DEFAULT '.doc',
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`an_id`),
+  KEY `report_aff` (`an_aff`),
+  KEY `report_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `annexe`;
+CREATE TABLE `annexe` (
+  `an_id` bigint(20) NOT NULL DEFAULT -1,
+  `an_aff` bigint(20) NOT NULL DEFAULT -1,
+  `an_nom` varchar(30) NOT NULL,
+  `an_bath` varchar(50) NOT NULL,
+  `Bfile` longblob NOT NULL,
+  `Ext` varchar(10) NOT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`an_id`),
+  KEY `annexe_aff` (`an_aff`),
+  KEY `annexe_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `formular`;
+CREATE TABLE `formular` (
+  `fo_id` bigint(20) NOT NULL DEFAULT -1,
+  `fo_nom` varchar(25) NOT NULL,
+  `fo_path` varchar(60) NOT NULL,
+  `fo_type` int(11) NOT NULL DEFAULT 0,
+  `fo_file` longblob DEFAULT NULL,
+  `Ext` varchar(10) DEFAULT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`fo_id`),
+  KEY `formular_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `user`;
+CREATE TABLE `user` (
+  `Us_id` int(11) NOT NULL AUTO_INCREMENT,
+  `Us_Nom` varchar(30) NOT NULL,
+  `Us_pass` varchar(255) NOT NULL,
+  `Us_role` int(11) NOT NULL DEFAULT 0,
+  `Us_DTD` varchar(20) DEFAULT NULL,
+  `photo` longblob DEFAULT NULL,
+  `theme` int(11) NOT NULL DEFAULT 0,
+  `us_Type` int(11) NOT NULL,
+  `us_syc_path` varchar(100) NOT NULL DEFAULT 'D:Affaires',
+  `us_syc` int(11) NOT NULL DEFAULT 0,
+  `us_prs1` int(11) DEFAULT NULL,
+  `us_langue` int(11) DEFAULT 0,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`Us_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `bureau`;
+CREATE TABLE `bureau` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `bureau_Nom` text NOT NULL,
+  `Version_db` int(11) DEFAULT 20,
+  `Version` float NOT NULL DEFAULT 2.9,
+  `last_sync` timestamp NULL DEFAULT NULL,
+  `access_token` text DEFAULT NULL,
+  `last_sync_doc_down` timestamp NULL DEFAULT NULL,
+  `last_sync_down` timestamp NULL DEFAULT NULL,
+  `last_sync_up` timestamp NULL DEFAULT NULL,
+  `last_sync_doc_up` timestamp NULL DEFAULT NULL,
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `alert`;
+CREATE TABLE `alert` (
+  `id` varchar(20) NOT NULL DEFAULT '-1',
+  `topic` varchar(50) DEFAULT NULL,
+  `dt_appointment` date DEFAULT NULL,
+  `time_appointment` time DEFAULT NULL,
+  `client` varchar(40) DEFAULT NULL,
+  `Subject` varchar(255) DEFAULT NULL,
+  `deleted` tinyint(4) DEFAULT 0,
+  `deleted_at` timestamp NULL DEFAULT NULL,
+  `is_urgent` tinyint(1) NOT NULL DEFAULT 0,
+  `priority` int(11) DEFAULT NULL,
+  `category` varchar(40) DEFAULT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  PRIMARY KEY (`id`),
+  KEY `alert_dt_appointment` (`dt_appointment`),
+  KEY `alert_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `deadlines`;
+CREATE TABLE `deadlines` (
+  `id` bigint(20) unsigned NOT NULL,
+  `affaire` bigint(20) DEFAULT 0,
+  `uuid` char(36) NOT NULL,
+  `case_title` varchar(191) NOT NULL,
+  `case_number` varchar(191) DEFAULT NULL,
+  `type_key` varchar(50) DEFAULT NULL,
+  `type_label` varchar(100) DEFAULT NULL,
+  `base_date` date DEFAULT NULL,
+  `duration_days` int(11) DEFAULT 0,
+  `deadline_date` date DEFAULT NULL,
+  `note` text DEFAULT NULL,
+  `done` tinyint(1) NOT NULL DEFAULT 0,
+  `notification_ids` longtext CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted_at` timestamp NULL DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `deadlines_deadline_date` (`deadline_date`),
+  KEY `deadlines_affaire` (`affaire`),
+  KEY `deadlines_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `charge`;
+CREATE TABLE `charge` (
+  `Fac_id` bigint(20) NOT NULL,
+  `Fac_num` varchar(10) NOT NULL,
+  `Fac_desc` varchar(100) DEFAULT NULL,
+  `Fac_Date` date NOT NULL,
+  `Fac_Fourni` int(11) DEFAULT 0,
+  `Fac_TVA` float NOT NULL DEFAULT 0,
+  `Fac_Personne_nom` varchar(30) DEFAULT NULL,
+  `Fac_TYPE` varchar(20) DEFAULT NULL,
+  `Fac_sTYPE` varchar(20) DEFAULT NULL,
+  `Fac_Achat` tinyint(1) DEFAULT 1,
+  `Fac_location` tinyint(1) DEFAULT 0,
+  `fac_id_projet` int(11) DEFAULT 0,
+  `Fac_Client` int(11) DEFAULT NULL,
+  `Fac_Command` tinyint(1) DEFAULT 0,
+  `Fac_paie` int(11) DEFAULT 0,
+  `Fac_HT` float DEFAULT 0,
+  `Fac_TTC` float DEFAULT 0,
+  `Fac_sTVA` varchar(45) DEFAULT NULL,
+  `status` varchar(30) DEFAULT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  PRIMARY KEY (`Fac_id`),
+  KEY `charge_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `judicial_actions`;
+CREATE TABLE `judicial_actions` (
+  `id` bigint(20) NOT NULL,
+  `numero` varchar(20) DEFAULT NULL,
+  `Huissier` varchar(40) NOT NULL,
+  `type_action` varchar(20) DEFAULT NULL,
+  `client_id` bigint(20) DEFAULT NULL,
+  `case_id` bigint(20) DEFAULT NULL,
+  `date_request` date NOT NULL,
+  `requester` varchar(50) DEFAULT NULL,
+  `address` varchar(40) DEFAULT NULL,
+  `status` varchar(20) DEFAULT 'جاري',
+  `notes` text DEFAULT NULL,
+  `created_at` timestamp NOT NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(),
+  PRIMARY KEY (`id`),
+  KEY `judicial_actions_case` (`case_id`),
+  KEY `judicial_actions_updated_at` (`updated_at`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `tsites`;
+CREATE TABLE `tsites` (
+  `siteid` varchar(20) NOT NULL DEFAULT '-1',
+  `Sitenom` varchar(30) NOT NULL,
+  `Siteadd` varchar(50) NOT NULL,
+  `siteuser` int(11) NOT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`siteid`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `session`;
+CREATE TABLE `session` (
+  `Se_Id` varchar(20) NOT NULL DEFAULT '-1',
+  `Se_Date` date NOT NULL,
+  `Se_Cause` varchar(20) NOT NULL,
+  `Se_Affaire` bigint(20) NOT NULL,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp(),
+  `deleted` tinyint(4) DEFAULT 0,
+  PRIMARY KEY (`Se_Id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Cloud synchronisation settings: one row, id = 1. The cursors are DATETIME
+-- so that '1970-01-01 00:00:00' ("never") is storable in every time zone.
+DROP TABLE IF EXISTS `sync_config`;
+CREATE TABLE `sync_config` (
+  `id` int(11) NOT NULL,
+  `base_url` varchar(255) DEFAULT NULL,
+  `token` text DEFAULT NULL,
+  `owner_phone` varchar(40) DEFAULT NULL,
+  `device_id` bigint(20) DEFAULT NULL,
+  `device_index` int(11) NOT NULL DEFAULT 0,
+  `max_devices` int(11) NOT NULL DEFAULT 50,
+  `last_push_cursor` datetime DEFAULT '1970-01-01 00:00:00',
+  `last_pull_cursor` datetime DEFAULT '1970-01-01 00:00:00',
+  `last_sync_at` datetime DEFAULT '1970-01-01 00:00:00',
+  `last_sync_status` varchar(20) DEFAULT NULL,
+  `last_sync_error` varchar(255) DEFAULT NULL,
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Deletions made outside the soft-delete scheme, waiting to be pushed.
+DROP TABLE IF EXISTS `sync_deletions`;
+CREATE TABLE `sync_deletions` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `table_name` varchar(64) NOT NULL,
+  `source_id` varchar(64) NOT NULL,
+  `synced` tinyint(1) NOT NULL DEFAULT 0,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  PRIMARY KEY (`id`),
+  KEY `sync_deletions_pending` (`synced`, `table_name`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

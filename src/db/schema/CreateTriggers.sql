@@ -1,1 +1,419 @@
--- filled in by the schema work
+-- Triggers: keys of new rows, change stamps, and the latest-hearing summary
+-- (retard2). Helpers they share come first; routines are looked up when a
+-- trigger fires, so the order against CreateFunction does not matter.
+--
+-- @disable_triggers: 1 switches key computation and stamping off (rows received
+-- from elsewhere keep their own keys and times). Key triggers and the
+-- stamp triggers of charge, deadlines and judicial_actions act unless it is 1;
+-- the other stamp triggers act only once it was set to something other than 1.
+-- The retard2 triggers always act.
+
+-- A positive 63-bit key from the row's content, the time and random data.
+-- Rows from several workstations and devices are merged, so 32 bits would
+-- collide; UUID() and RAND() keep two identical inserts apart.
+DROP FUNCTION IF EXISTS `NewRowKey`;
+CREATE FUNCTION `NewRowKey`(src LONGTEXT) RETURNS bigint(20)
+    NOT DETERMINISTIC
+    NO SQL
+RETURN GREATEST(1,
+    CAST(CONV(LEFT(SHA1(CONCAT_WS('|', src, UUID(), RAND())), 16), 16, 10) AS UNSIGNED)
+    & 9223372036854775807)
+$$
+
+-- The case a hearing belongs to: the first case not deleted with that number and year.
+DROP FUNCTION IF EXISTS `HearingCase`;
+CREATE FUNCTION `HearingCase`(p_num INT, p_anne INT) RETURNS bigint(20)
+    NOT DETERMINISTIC
+    READS SQL DATA
+RETURN (SELECT af_Id FROM affaire
+         WHERE af_Num = p_num AND af_Anne = p_anne AND deleted = 0
+         ORDER BY af_Id LIMIT 1)
+$$
+
+-- A hearing was recorded or changed: it becomes the case's latest one unless
+-- the summary already holds a later date.
+DROP PROCEDURE IF EXISTS `NoteLatestHearing`;
+CREATE PROCEDURE `NoteLatestHearing`(IN p_case BIGINT, IN p_date DATE, IN p_cause VARCHAR(40),
+                                     IN p_num INT, IN p_anne INT, IN p_count INT)
+    MODIFIES SQL DATA
+BEGIN
+  IF EXISTS (SELECT 1 FROM retard2 WHERE Re_affaire = p_case) THEN
+    UPDATE retard2
+       SET ReDate = p_date, Re_Cause = p_cause, updated_at = CURRENT_TIMESTAMP, nbr_retard = p_count
+     WHERE Re_affaire = p_case AND p_date >= ReDate;
+  ELSE
+    INSERT INTO retard2 (Re_affaire, ReDate, Re_Cause, Pe_afnum, Pe_afanne, nbr_retard)
+    VALUES (p_case, p_date, p_cause, p_num, p_anne, p_count);
+  END IF;
+END
+$$
+
+-- A hearing dated p_before went away: the summary falls back to the latest
+-- live hearing dated before it, or disappears when there is none.
+DROP PROCEDURE IF EXISTS `FallBackLatestHearing`;
+CREATE PROCEDURE `FallBackLatestHearing`(IN p_case BIGINT, IN p_num INT, IN p_anne INT,
+                                         IN p_before DATE, IN p_count INT)
+    MODIFIES SQL DATA
+BEGIN
+  DECLARE v_date DATE DEFAULT NULL;
+  DECLARE v_cause VARCHAR(40) DEFAULT NULL;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_date = NULL;
+  SELECT ReDate, Re_Cause INTO v_date, v_cause
+    FROM retard
+   WHERE Pe_afnum = p_num AND Pe_afanne = p_anne AND deleted = 0 AND ReDate < p_before
+   ORDER BY ReDate DESC, created_at DESC, Re_id DESC
+   LIMIT 1;
+  IF v_date IS NOT NULL THEN
+    UPDATE retard2
+       SET ReDate = v_date, Re_Cause = v_cause, updated_at = CURRENT_TIMESTAMP, nbr_retard = p_count
+     WHERE Re_affaire = p_case;
+  ELSE
+    DELETE FROM retard2 WHERE Re_affaire = p_case;
+  END IF;
+END
+$$
+
+-- Keys. A row that arrives with a key keeps it; -1, 0, '' and NULL mean "none".
+
+CREATE TRIGGER `taffaire_binsert` BEFORE INSERT ON `affaire` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.af_Id IS NULL OR NEW.af_Id IN (-1, 0)) THEN
+    SET NEW.af_Id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.Af_Nature, ''), IFNULL(NEW.af_Class, ''),
+        IFNULL(NEW.af_TypeClient, ''), IFNULL(NEW.af_Client, ''), IFNULL(NEW.af_Contre, ''),
+        IFNULL(NEW.af_objectife, ''), SYSDATE(6), CRC32(0x04C11DB7)));
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tclient_binsert` BEFORE INSERT ON `client` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.Cl_Id IS NULL OR NEW.Cl_Id IN (-1, 0)) THEN
+    SET NEW.Cl_Id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.Cl_Nom, ''), SYSDATE(6)));
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tcourt_binsert` BEFORE INSERT ON `court` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.Co_id IS NULL OR NEW.Co_id IN (-1, 0)) THEN
+    SET NEW.Co_id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.Co_Nom, ''), SYSDATE(6), CRC32(0x04C11DB7)));
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tpaiement_binsert` BEFORE INSERT ON `paiement` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.Pai_id IS NULL OR NEW.Pai_id IN (-1, 0)) THEN
+    SET NEW.Pai_id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.Pai_Client, ''), IFNULL(NEW.Pai_Affaire, ''),
+        IFNULL(NEW.Pai_Date, ''), IFNULL(NEW.Pai_Prix, ''), SYSDATE(6), CRC32(0x04C11DB7)));
+  END IF;
+END
+$$
+
+CREATE TRIGGER `treport_binsert` BEFORE INSERT ON `report` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.an_id IS NULL OR NEW.an_id IN (-1, 0)) THEN
+    SET NEW.an_id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.an_aff, ''), IFNULL(NEW.an_nom, ''),
+        IFNULL(NEW.an_bath, ''), SYSDATE(6), CRC32(0x04C11DB7)));
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tannexe_binsert` BEFORE INSERT ON `annexe` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.an_id IS NULL OR NEW.an_id IN (-1, 0)) THEN
+    SET NEW.an_id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.an_aff, ''), IFNULL(NEW.an_nom, ''),
+        IFNULL(NEW.an_bath, ''), SYSDATE(6), CRC32(0x04C11DB7)));
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tformular_binsert` BEFORE INSERT ON `formular` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.fo_id IS NULL OR NEW.fo_id IN (-1, 0)) THEN
+    SET NEW.fo_id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.fo_nom, ''), IFNULL(NEW.fo_path, ''),
+        IFNULL(NEW.fo_type, ''), SYSDATE(6), CRC32(0x04C11DB7)));
+  END IF;
+END
+$$
+
+CREATE TRIGGER `talert_binsert` BEFORE INSERT ON `alert` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.id IS NULL OR NEW.id IN ('-1', '0', '')) THEN
+    SET NEW.id = CAST(NewRowKey(CONCAT_WS('|', IFNULL(NEW.topic, ''), IFNULL(NEW.dt_appointment, ''),
+        IFNULL(NEW.Subject, ''), IFNULL(NEW.client, ''), SYSDATE(6), CRC32(0x04C11DB7))) AS CHAR);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `charge_binsert` BEFORE INSERT ON `charge` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.Fac_id IS NULL OR NEW.Fac_id IN (-1, 0)) THEN
+    SET NEW.Fac_id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.Fac_Personne_nom, ''), SYSDATE(6)));
+  END IF;
+END
+$$
+
+-- The deadline dialog sends placeholders for id and uuid: both are replaced
+-- together. A row that comes with its own id (synchronisation) keeps its
+-- uuid, which is its identity across devices, unless it has none.
+CREATE TRIGGER `deadlines_binsert` BEFORE INSERT ON `deadlines` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    IF NEW.id IS NULL OR NEW.id = 0 THEN
+      SET NEW.id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.deadline_date, ''), SYSDATE(6)));
+      SET NEW.uuid = UUID();
+    ELSEIF NEW.uuid IS NULL OR NEW.uuid = '' THEN
+      SET NEW.uuid = UUID();
+    END IF;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `judicial_actions_binsert` BEFORE INSERT ON `judicial_actions` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.id IS NULL OR NEW.id IN (-1, 0)) THEN
+    SET NEW.id = NewRowKey(CONCAT_WS('|', IFNULL(NEW.Huissier, ''), SYSDATE(6)));
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tsession_binsert` BEFORE INSERT ON `session` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.Se_Id IS NULL OR NEW.Se_Id IN ('-1', '0', '')) THEN
+    SET NEW.Se_Id = CAST(NewRowKey(CONCAT_WS('|', IFNULL(NEW.Se_Date, ''), IFNULL(NEW.Se_Cause, ''),
+        IFNULL(NEW.Se_Affaire, ''), NOW(), CRC32(0x04C11DB7))) AS CHAR);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `ttsites_binsert` BEFORE INSERT ON `tsites` FOR EACH ROW
+BEGIN
+  IF (@disable_triggers IS NULL OR @disable_triggers <> 1)
+     AND (NEW.siteid IS NULL OR NEW.siteid IN ('-1', '0', '')) THEN
+    SET NEW.siteid = CAST(NewRowKey(CONCAT_WS('|', IFNULL(NEW.Sitenom, ''), IFNULL(NEW.Siteadd, ''),
+        IFNULL(NEW.siteuser, ''), NOW(), CRC32(0x04C11DB7))) AS CHAR);
+  END IF;
+END
+$$
+
+-- Change stamps. "<>" on purpose: a change from or to NULL does not count.
+
+CREATE TRIGGER `taf_update` BEFORE UPDATE ON `affaire` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.af_Num <> NEW.af_Num OR OLD.af_NumCourt <> NEW.af_NumCourt
+    OR OLD.af_Class <> NEW.af_Class OR OLD.af_TypeClient <> NEW.af_TypeClient
+    OR OLD.af_Client <> NEW.af_Client OR OLD.af_objectife <> NEW.af_objectife
+    OR OLD.af_DateDossier <> NEW.af_DateDossier OR OLD.af_Contre <> NEW.af_Contre
+    OR OLD.af_Observation <> NEW.af_Observation OR OLD.af_Prix <> NEW.af_Prix
+    OR OLD.Af_Lieu <> NEW.Af_Lieu OR OLD.af_Anne <> NEW.af_Anne
+    OR OLD.af_Arch <> NEW.af_Arch OR OLD.Af_Nature <> NEW.Af_Nature
+    OR OLD.VERDICT <> NEW.VERDICT OR OLD.af_NetUser <> NEW.af_NetUser
+    OR OLD.af_NetPass <> NEW.af_NetPass OR OLD.af_user <> NEW.af_user
+    OR OLD.af_NUM_EnQ <> NEW.af_NUM_EnQ OR OLD.af_type_2 <> NEW.af_type_2
+    OR OLD.af_secret <> NEW.af_secret OR OLD.af_plus1 <> NEW.af_plus1
+    OR OLD.af_num_arch <> NEW.af_num_arch OR OLD.af_date_arch <> NEW.af_date_arch
+    OR OLD.af_dernier_up <> NEW.af_dernier_up OR OLD.af_date_VERDICT <> NEW.af_date_VERDICT
+    OR OLD.af_Temoins <> NEW.af_Temoins OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tclient_update` BEFORE UPDATE ON `client` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.Cl_Nom <> NEW.Cl_Nom OR OLD.Cl_Prenom <> NEW.Cl_Prenom
+    OR OLD.Cl_tell <> NEW.Cl_tell OR OLD.Cl_tell2 <> NEW.Cl_tell2
+    OR OLD.Cl_Email <> NEW.Cl_Email OR OLD.Cl_lieu <> NEW.Cl_lieu
+    OR OLD.Cl_date <> NEW.Cl_date OR OLD.CL_type <> NEW.CL_type
+    OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tcourt_update` BEFORE UPDATE ON `court` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.Co_Nom <> NEW.Co_Nom OR OLD.co_class <> NEW.co_class
+    OR OLD.Co_wilaya <> NEW.Co_wilaya OR OLD.Co_Tell <> NEW.Co_Tell
+    OR OLD.Co_fax <> NEW.Co_fax OR OLD.Co_Email <> NEW.Co_Email
+    OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tpaiement_update` BEFORE UPDATE ON `paiement` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.Pai_Date <> NEW.Pai_Date OR OLD.Pai_Prix <> NEW.Pai_Prix
+    OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `treport_update` BEFORE UPDATE ON `report` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.an_aff <> NEW.an_aff OR OLD.an_nom <> NEW.an_nom
+    OR OLD.an_bath <> NEW.an_bath OR OLD.Bfile <> NEW.Bfile
+    OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tannexe_update` BEFORE UPDATE ON `annexe` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.an_nom <> NEW.an_nom OR OLD.an_bath <> NEW.an_bath
+    OR OLD.an_aff <> NEW.an_aff OR OLD.Bfile <> NEW.Bfile
+    OR OLD.Ext <> NEW.Ext OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tformular_update` BEFORE UPDATE ON `formular` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.fo_nom <> NEW.fo_nom OR OLD.fo_path <> NEW.fo_path
+    OR OLD.fo_type <> NEW.fo_type OR OLD.fo_file <> NEW.fo_file
+    OR OLD.Ext <> NEW.Ext OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `talert_update` BEFORE UPDATE ON `alert` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.Subject <> NEW.Subject OR OLD.topic <> NEW.topic
+    OR OLD.dt_appointment <> NEW.dt_appointment OR OLD.time_appointment <> NEW.time_appointment
+    OR OLD.client <> NEW.client OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tretard_update` BEFORE UPDATE ON `retard` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.Pe_afnum <> NEW.Pe_afnum OR OLD.ReDate <> NEW.ReDate
+    OR OLD.Re_Cause <> NEW.Re_Cause OR OLD.Pe_afanne <> NEW.Pe_afanne
+    OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tuser_update` BEFORE UPDATE ON `user` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.Us_Nom <> NEW.Us_Nom OR OLD.Us_pass <> NEW.Us_pass
+    OR OLD.Us_DTD <> NEW.Us_DTD OR OLD.theme <> NEW.theme
+    OR OLD.us_Type <> NEW.us_Type OR OLD.us_prs1 <> NEW.us_prs1
+    OR OLD.us_langue <> NEW.us_langue OR OLD.us_syc <> NEW.us_syc
+    OR OLD.us_syc_path <> NEW.us_syc_path OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tsession_update` BEFORE UPDATE ON `session` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.Se_Date <> NEW.Se_Date OR OLD.Se_Cause <> NEW.Se_Cause
+    OR OLD.Se_Affaire <> NEW.Se_Affaire OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tsites_update` BEFORE UPDATE ON `tsites` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
+       OLD.Sitenom <> NEW.Sitenom OR OLD.Siteadd <> NEW.Siteadd
+    OR OLD.siteuser <> NEW.siteuser OR OLD.deleted <> NEW.deleted) THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `charge_bupdate` BEFORE UPDATE ON `charge` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `deadlines_bupdate` BEFORE UPDATE ON `deadlines` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `judicial_actions_bupdate` BEFORE UPDATE ON `judicial_actions` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    SET NEW.updated_at = CURRENT_TIMESTAMP;
+  END IF;
+END
+$$
+
+-- Latest hearing of each case (retard2), kept whatever @disable_triggers says.
+
+CREATE TRIGGER `tretard_afInsert` AFTER INSERT ON `retard` FOR EACH ROW
+BEGIN
+  DECLARE v_case BIGINT DEFAULT HearingCase(NEW.Pe_afnum, NEW.Pe_afanne);
+  IF v_case IS NOT NULL THEN
+    CALL NoteLatestHearing(v_case, NEW.ReDate, NEW.Re_Cause, NEW.Pe_afnum, NEW.Pe_afanne,
+        (SELECT COUNT(*) FROM retard
+          WHERE Pe_afnum = NEW.Pe_afnum AND Pe_afanne = NEW.Pe_afanne AND deleted = 0));
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tretard_afupdate` AFTER UPDATE ON `retard` FOR EACH ROW
+BEGIN
+  DECLARE v_case BIGINT DEFAULT HearingCase(OLD.Pe_afnum, OLD.Pe_afanne);
+  DECLARE v_count INT DEFAULT 0;
+  IF v_case IS NOT NULL THEN
+    SET v_count = (SELECT COUNT(*) FROM retard
+                    WHERE Pe_afnum = OLD.Pe_afnum AND Pe_afanne = OLD.Pe_afanne AND deleted = 0);
+    IF NEW.deleted = 1 THEN
+      CALL FallBackLatestHearing(v_case, OLD.Pe_afnum, OLD.Pe_afanne, OLD.ReDate, v_count);
+    ELSE
+      CALL NoteLatestHearing(v_case, NEW.ReDate, NEW.Re_Cause, NEW.Pe_afnum, NEW.Pe_afanne, v_count);
+    END IF;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tretard_bef_delete` BEFORE DELETE ON `retard` FOR EACH ROW
+BEGIN
+  DECLARE v_case BIGINT DEFAULT HearingCase(OLD.Pe_afnum, OLD.Pe_afanne);
+  IF v_case IS NOT NULL THEN
+    CALL FallBackLatestHearing(v_case, OLD.Pe_afnum, OLD.Pe_afanne, OLD.ReDate,
+        (SELECT nbr_retard - 1 FROM retard2 WHERE Re_affaire = v_case));
+  END IF;
+END
+$$
