@@ -1,0 +1,110 @@
+#include "dashboard/DashboardQueries.h"
+
+#include "core/Sql.h"
+#include "dashboard/HearingPeriods.h"
+
+#include <QSqlQuery>
+
+namespace maktab {
+
+namespace {
+// Same answer as Get_permission(af_id, user) for an existing case, plus the account filter.
+const QString kVisible = QStringLiteral(" af_user > 0 and (af_user = ? or af_secret <> 1) ");
+const QString kOrder = QStringLiteral(" order by FDATE asc");
+} // namespace
+
+BoundStatement DashboardQueries::countsStatement(const QDate &today, const QString &userId)
+{
+    // Sum over the union of the five periods, read once through retard2's date index.
+    QString text = QStringLiteral("SELECT ");
+    QVariantList values;
+    QDate first = today, last = today;
+    for (int tab = 0; tab < HearingPeriods::kTabCount; ++tab) {
+        const DayRange r = HearingPeriods::forTab(tab, today);
+        text += QStringLiteral("IFNULL(SUM(r.ReDate BETWEEN ? AND ?), 0)%1")
+                    .arg(tab + 1 < HearingPeriods::kTabCount ? QStringLiteral(", ") : QString());
+        values << r.from << r.to;
+        first = qMin(first, r.from);
+        last = qMax(last, r.to);
+    }
+    text += QStringLiteral(" FROM retard2 r JOIN affaire a ON a.af_Id = r.Re_affaire"
+                           " WHERE r.ReDate BETWEEN ? AND ? AND r.nbr_retard > 0"
+                           " AND a.deleted = 0 AND a.af_Arch <> 4"
+                           " AND a.af_user > 0 AND (a.af_user = ? OR a.af_secret <> 1)");
+    values << first << last << userId;
+    return {text, values};
+}
+
+std::array<int, 5> DashboardQueries::counts(const QSqlDatabase &db, const QDate &today, const QString &userId)
+{
+    const BoundStatement st = countsStatement(today, userId);
+    QSqlQuery q = sql::exec(db, st.text, st.values);
+    std::array<int, 5> out{};
+    if (q.next())
+        for (int i = 0; i < 5; ++i)
+            out[i] = q.value(i).toInt();
+    return out;
+}
+
+BoundStatement DashboardQueries::tabList(int tab, const QDate &today, const QString &userId)
+{
+    const DayRange r = HearingPeriods::forTab(tab, today);
+    return {QStringLiteral("SELECT * FROM vaffaire WHERE af_Arch <> 4 and") + kVisible
+                + QStringLiteral("and FDATE BETWEEN ? AND ? and nbr_retard > 0") + kOrder,
+            {userId, r.from, r.to}};
+}
+
+QString DashboardQueries::containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+BoundStatement DashboardQueries::search(const QString &text, const QString &userId)
+{
+    // The concatenation the users are used to: the first six parts as they stand
+    // (a null one makes the case unmatchable), the rest with nulls as empty texts.
+    // Courts are joined rather than named through a function so a search over a
+    // large office reads each table once.
+    static const QString stmt = QStringLiteral(
+        "SELECT * FROM vaffaire WHERE af_Id IN ("
+        "SELECT a.af_Id FROM affaire a"
+        " LEFT JOIN client c ON c.Cl_Id = a.af_Client AND c.deleted = 0"
+        " LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id"
+        " LEFT JOIN court co ON co.Co_id = a.Af_Lieu"
+        " WHERE a.deleted = 0 AND a.af_user > 0 AND (a.af_user = ? OR a.af_secret <> 1)"
+        " AND CONCAT(a.af_Num, c.Cl_Nom, c.Cl_Prenom, a.af_TypeClient, a.af_Contre, a.af_objectife,"
+        " CONCAT(a.af_Anne, '/', a.af_Num), IFNULL(a.af_NumCourt, ''), IFNULL(r.ReDate, ''),"
+        " IFNULL(a.Af_Lieu, ''), IFNULL(co.Co_Nom, '')) LIKE ? ESCAPE '!')")
+        + kOrder;
+    return {stmt, {userId, containsPattern(text)}};
+}
+
+BoundStatement DashboardQueries::byHearingDate(const QDate &date, const QString &userId)
+{
+    return {QStringLiteral("SELECT * FROM vaffaire WHERE") + kVisible + QStringLiteral("and FDATE = ?") + kOrder,
+            {userId, date}};
+}
+
+BoundStatement DashboardQueries::byClient(qint64 clientId, const QString &userId)
+{
+    return {QStringLiteral("SELECT * FROM vaffaire WHERE") + kVisible + QStringLiteral("and af_Client = ?") + kOrder,
+            {userId, clientId}};
+}
+
+QList<QSqlRecord> DashboardQueries::fetch(const QSqlDatabase &db, const BoundStatement &st)
+{
+    QSqlQuery q = sql::exec(db, st.text, st.values);
+    QList<QSqlRecord> rows;
+    while (q.next())
+        rows.append(q.record());
+    return rows;
+}
+
+} // namespace maktab
