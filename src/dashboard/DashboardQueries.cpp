@@ -9,9 +9,30 @@ namespace maktab {
 
 namespace {
 // Same answer as Get_permission(af_id, user) for an existing case, plus the account filter.
-const QString kVisible = QStringLiteral(" af_user > 0 and (af_user = ? or af_secret <> 1) ");
+const QString kVisible = QStringLiteral(" AND a.af_user > 0 AND (a.af_user = ? OR a.af_secret <> 1) ");
 const QString kOrder = QStringLiteral(" order by FDATE asc");
 } // namespace
+
+QString DashboardQueries::caseColumns()
+{
+    // The columns of vaffaire (but the paid and remaining amounts), with the names
+    // joined instead of looked up by a function per row.
+    return QStringLiteral(
+        "SELECT a.*, CONCAT(a.af_Anne, '/', a.af_Num) AS Fnum, n.Na_Nom AS FNature,"
+        " c.Cl_Nom AS Clnom, c.Cl_Prenom AS Cl_Prenom, REPLACE(c.Cl_Prenom, CHAR(13, 10 USING utf8mb4), ',') AS ClNom2,"
+        " REPLACE(a.af_Contre, CHAR(13, 10 USING utf8mb4), ',') AS af_Contre2, co.Co_Nom AS CONom,"
+        " r.ReDate AS FDATE, r.Re_Cause AS FCause, r.nbr_retard AS nbr_retard,"
+        " CONCAT(YEAR(a.af_date_arch), '/', a.af_num_arch) AS NCH, u.Us_Nom AS Username");
+}
+
+QString DashboardQueries::caseJoins()
+{
+    return QStringLiteral(
+        " LEFT JOIN client c ON c.Cl_Id = a.af_Client AND c.deleted = 0"
+        " LEFT JOIN nature n ON n.Na_id = a.Af_Nature"
+        " LEFT JOIN court co ON co.Co_id = a.Af_Lieu"
+        " LEFT JOIN `user` u ON u.Us_id = IF(a.af_user REGEXP '^[0-9]{1,9}$', a.af_user, NULL)");
+}
 
 BoundStatement DashboardQueries::countsStatement(const QDate &today, const QString &userId)
 {
@@ -49,9 +70,10 @@ std::array<int, 5> DashboardQueries::counts(const QSqlDatabase &db, const QDate 
 BoundStatement DashboardQueries::tabList(int tab, const QDate &today, const QString &userId)
 {
     const DayRange r = HearingPeriods::forTab(tab, today);
-    return {QStringLiteral("SELECT * FROM vaffaire WHERE af_Arch <> 4 and") + kVisible
-                + QStringLiteral("and FDATE BETWEEN ? AND ? and nbr_retard > 0") + kOrder,
-            {userId, r.from, r.to}};
+    return {caseColumns() + QStringLiteral(" FROM retard2 r JOIN affaire a ON a.af_Id = r.Re_affaire") + caseJoins()
+                + QStringLiteral(" WHERE r.ReDate BETWEEN ? AND ? AND r.nbr_retard > 0 AND a.deleted = 0 AND a.af_Arch <> 4")
+                + kVisible + kOrder,
+            {r.from, r.to, userId}};
 }
 
 QString DashboardQueries::containsPattern(const QString &text)
@@ -70,32 +92,27 @@ BoundStatement DashboardQueries::search(const QString &text, const QString &user
 {
     // The concatenation the users are used to: the first six parts as they stand
     // (a null one makes the case unmatchable), the rest with nulls as empty texts.
-    // Courts are joined rather than named through a function so a search over a
-    // large office reads each table once.
-    static const QString stmt = QStringLiteral(
-        "SELECT * FROM vaffaire WHERE af_Id IN ("
-        "SELECT a.af_Id FROM affaire a"
-        " LEFT JOIN client c ON c.Cl_Id = a.af_Client AND c.deleted = 0"
-        " LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id"
-        " LEFT JOIN court co ON co.Co_id = a.Af_Lieu"
-        " WHERE a.deleted = 0 AND a.af_user > 0 AND (a.af_user = ? OR a.af_secret <> 1)"
-        " AND CONCAT(a.af_Num, c.Cl_Nom, c.Cl_Prenom, a.af_TypeClient, a.af_Contre, a.af_objectife,"
-        " CONCAT(a.af_Anne, '/', a.af_Num), IFNULL(a.af_NumCourt, ''), IFNULL(r.ReDate, ''),"
-        " IFNULL(a.Af_Lieu, ''), IFNULL(co.Co_Nom, '')) LIKE ? ESCAPE '!')")
+    static const QString stmt = caseColumns() + QStringLiteral(" FROM affaire a LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id")
+        + caseJoins() + QStringLiteral(" WHERE a.deleted = 0") + kVisible
+        + QStringLiteral("AND CONCAT(a.af_Num, c.Cl_Nom, c.Cl_Prenom, a.af_TypeClient, a.af_Contre, a.af_objectife,"
+                         " CONCAT(a.af_Anne, '/', a.af_Num), IFNULL(a.af_NumCourt, ''), IFNULL(r.ReDate, ''),"
+                         " IFNULL(a.Af_Lieu, ''), IFNULL(co.Co_Nom, '')) LIKE ? ESCAPE '!'")
         + kOrder;
     return {stmt, {userId, containsPattern(text)}};
 }
 
 BoundStatement DashboardQueries::byHearingDate(const QDate &date, const QString &userId)
 {
-    return {QStringLiteral("SELECT * FROM vaffaire WHERE") + kVisible + QStringLiteral("and FDATE = ?") + kOrder,
-            {userId, date}};
+    return {caseColumns() + QStringLiteral(" FROM retard2 r JOIN affaire a ON a.af_Id = r.Re_affaire") + caseJoins()
+                + QStringLiteral(" WHERE r.ReDate = ? AND a.deleted = 0") + kVisible + kOrder,
+            {date, userId}};
 }
 
 BoundStatement DashboardQueries::byClient(qint64 clientId, const QString &userId)
 {
-    return {QStringLiteral("SELECT * FROM vaffaire WHERE") + kVisible + QStringLiteral("and af_Client = ?") + kOrder,
-            {userId, clientId}};
+    return {caseColumns() + QStringLiteral(" FROM affaire a LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id") + caseJoins()
+                + QStringLiteral(" WHERE a.af_Client = ? AND a.deleted = 0") + kVisible + kOrder,
+            {clientId, userId}};
 }
 
 QList<QSqlRecord> DashboardQueries::fetch(const QSqlDatabase &db, const BoundStatement &st)

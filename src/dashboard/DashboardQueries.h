@@ -20,7 +20,8 @@ struct BoundStatement {
 // The dashboard's statements on cases. Every list shows only cases the account may
 // see: " af_user > 0 " and not another account's secret case (what Get_permission
 // answers, written inline so the server can use the date indexes and does not call a
-// function per row). Dates are computed from the injected "today" and bound.
+// function per row). Lists read the tables vaffaire is made of directly, starting
+// from the hearing-date index. Dates come from the injected "today" and are bound.
 class DashboardQueries {
 public:
     // Counts per tab (index 0 to 4) of the cases, not archived and with at least one
@@ -36,6 +37,10 @@ public:
     static BoundStatement search(const QString &text, const QString &userId);
     static BoundStatement byHearingDate(const QDate &date, const QString &userId);
     static BoundStatement byClient(qint64 clientId, const QString &userId);
+
+    // The select list and joins of every case list: vaffaire's columns but `Vers` and `Rest`.
+    static QString caseColumns();
+    static QString caseJoins();
 
     // `text` as a LIKE pattern (escape character '!') that matches it as a substring.
     static QString containsPattern(const QString &text);

@@ -339,7 +339,7 @@ void TFBureaux::buildCaseArea(QWidget *host)
 void TFBureaux::buildAgenda(QWidget *host)
 {
     host->setObjectName(QStringLiteral("agenda"));
-    host->setFixedWidth(470);
+    host->setFixedWidth(560);
     auto *col = new QVBoxLayout(host);
     col->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(QStringLiteral("المَوَاعِيدُ وَالآجَالُ"), host);

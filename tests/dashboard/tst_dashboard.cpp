@@ -112,6 +112,7 @@ private slots:
     void matchesLiteralFormOnEveryWeekday_data();
     void matchesLiteralFormOnEveryWeekday();
     void visibilityAgreesWithGetPermission();
+    void listRowsMatchTheView();
     void searchIsBoundAndLiteral_data();
     void searchIsBoundAndLiteral();
 
@@ -128,6 +129,7 @@ private slots:
     void photo();
     void skinCycling();
     void language();
+    void screenshot();
 
 private:
     void smallOffice();
@@ -268,6 +270,36 @@ void TstDashboard::visibilityAgreesWithGetPermission()
                                   QStringLiteral("SELECT * FROM vaffaire WHERE af_user > 0 and Get_permission(af_id,")
                                       + uid + QStringLiteral(")")));
     }
+}
+
+// The lists read the tables directly; each row carries what vaffaire gives for the case.
+void TstDashboard::listRowsMatchTheView()
+{
+    smallOffice();
+    exec(m_db, QStringLiteral("UPDATE client SET deleted = 1 WHERE Cl_Id = 502"));
+    exec(m_db, QStringLiteral("UPDATE affaire SET af_Contre = CONCAT('أ', CHAR(13, 10), 'ب'), af_num_arch = 7,"
+                              " af_date_arch = '2025-05-01' WHERE af_Id = 105"));
+    addCase(m_db, {.id = 113, .num = 13, .user = QStringLiteral("x1"), .hearing = kToday});
+    QSqlQuery mine = sql::exec(m_db, DashboardQueries::caseColumns()
+                                         + QStringLiteral(" FROM affaire a LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id")
+                                         + DashboardQueries::caseJoins()
+                                         + QStringLiteral(" WHERE a.deleted = 0 ORDER BY a.af_Id"));
+    QSqlQuery view = sql::exec(m_db, QStringLiteral("SELECT * FROM vaffaire ORDER BY af_Id"));
+    int rows = 0;
+    while (view.next()) {
+        QVERIFY(mine.next());
+        const QSqlRecord v = view.record(), m = mine.record();
+        for (int i = 0; i < v.count(); ++i) {
+            const QString name = v.fieldName(i);
+            if (name == QLatin1String("Vers") || name == QLatin1String("Rest"))
+                continue;
+            QVERIFY2(m.indexOf(name) >= 0, qPrintable(name));
+            QCOMPARE(m.value(name).toString(), v.value(i).toString());
+        }
+        ++rows;
+    }
+    QVERIFY(!mine.next());
+    QCOMPARE(rows, 10);
 }
 
 void TstDashboard::searchIsBoundAndLiteral_data()
@@ -688,6 +720,32 @@ void TstDashboard::language()
     QCOMPARE(w2->findChild<QToolButton *>(QStringLiteral("sSpeedButton12"))->text(), QStringLiteral("AFFAIRES"));
     QCOMPARE(w2->findChild<QComboBox *>(QStringLiteral("cbLangue"))->currentIndex(), 1);
     QVERIFY(!w2->findChild<QToolButton *>(QStringLiteral("sSpeedButton15"))->isVisibleTo(w2));   // assistant
+}
+
+// The dashboard with a few cases, appointments and deadlines, drawn to a PNG file
+// (into $MAKTAB_SCREENSHOT_DIR when set, to look at).
+void TstDashboard::screenshot()
+{
+    smallOffice();
+    addAlert(m_db, QStringLiteral("s1"), kToday, QTime(9, 0), QStringLiteral("اجتماع مع الموكل"));
+    addAlert(m_db, QStringLiteral("s2"), kToday, QTime(14, 30), QStringLiteral("اتصال بالمحكمة"));
+    addAlert(m_db, QStringLiteral("s3"), kToday.addDays(1), QTime(11, 0), QStringLiteral("زيارة مكتب الخبير"));
+    addDeadline(m_db, 41, kToday, 0, QStringLiteral("125/2026"));
+    addDeadline(m_db, 42, kToday.addDays(-1), 0);
+    addDeadline(m_db, 43, kToday.addDays(3), 1);
+    test::ScriptedPrompter prompts;
+    TFBureaux *w = openWindow();
+    w->Timer2Timer();
+    w->setTabIndex(4);
+    w->resize(1600, 900);
+    w->showUserPanel();
+    QApplication::processEvents();
+    const QImage shot = w->grab().toImage();
+    QVERIFY(!shot.isNull());
+    const QByteArray dir = qgetenv("MAKTAB_SCREENSHOT_DIR");
+    const QString path = (dir.isEmpty() ? m_dir.path() : QString::fromLocal8Bit(dir)) + QStringLiteral("/dashboard.png");
+    QVERIFY(shot.save(path));
+    QVERIFY(prompts.asked().empty());
 }
 
 QTEST_MAIN(TstDashboard)
