@@ -1,8 +1,10 @@
 #include "dashboard/DashboardQueries.h"
 
+#include "core/DbError.h"
 #include "core/Sql.h"
 #include "dashboard/HearingPeriods.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace maktab {
@@ -117,7 +119,15 @@ BoundStatement DashboardQueries::byClient(qint64 clientId, const QString &userId
 
 QList<QSqlRecord> DashboardQueries::fetch(const QSqlDatabase &db, const BoundStatement &st)
 {
-    QSqlQuery q = sql::exec(db, st.text, st.values);
+    // Read once, front to back: a forward-only result skips Qt's row cache.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(st.text))
+        throw DbError(q.lastError());
+    for (const QVariant &v : st.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(q.lastError());
     QList<QSqlRecord> rows;
     while (q.next())
         rows.append(q.record());

@@ -253,6 +253,11 @@ void TFBureaux::buildCaseArea(QWidget *host)
     m_search->setPlaceholderText(QStringLiteral("البحث عن قضية ..الموكل / الخصم / الرقم"));
     m_search->setAccessibleName(QStringLiteral("البحث عن قضية"));
     m_search->setClearButtonEnabled(true);
+    // A search reads every case of the office: run it once typing pauses, not per key.
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(250);
+    connect(m_searchTimer, &QTimer::timeout, this, &TFBureaux::applySearch);
     connect(m_search, &QLineEdit::textChanged, this, &TFBureaux::onSearchChanged);
     row->addWidget(m_search, 1);
     b = toolButton(QStringLiteral("sSpeedButton11"), QStringLiteral("بحث بتاريخ الجلسة"), rowHost);
@@ -700,6 +705,16 @@ void TFBureaux::refreshCaseList() { loadStatement(m_current); }
 
 void TFBureaux::onSearchChanged(const QString &text)
 {
+    if (text.isEmpty())
+        applySearch();
+    else
+        m_searchTimer->start();
+}
+
+void TFBureaux::applySearch()
+{
+    m_searchTimer->stop();
+    const QString text = m_search->text();
     if (text.isEmpty())
         loadStatement(m_sqlBureau);
     else

@@ -110,6 +110,8 @@ public:
     void searchByClient();
     // Reruns the grid's current statement (after a command changed cases).
     void refreshCaseList();
+    // Runs the search field's search now (typing runs it once the keys pause).
+    void applySearch();
 
     int tabIndex() const { return m_tab; }
     void setTabIndex(int index);     // selects a tab (or none with -1) and loads it
@@ -212,6 +214,7 @@ private:
     QTimer *m_timer2 = nullptr;
     QTimer *m_timerAlert = nullptr;
     QTimer *m_timerSync = nullptr;
+    QTimer *m_searchTimer = nullptr;
 };
 
 } // namespace maktab

@@ -381,9 +381,9 @@ void TstDashboard::windowSearchAndFallBack()
     w->setTabIndex(2);
     auto *search = w->findChild<QLineEdit *>(QStringLiteral("sEdit1"));
     QTest::keyClicks(search, QStringLiteral("'Brien"));
-    QCOMPARE(modelIds(w->caseModel()), (QList<qint64>{109}));
+    QTRY_COMPARE(modelIds(w->caseModel()), (QList<qint64>{109}));
     search->setText(QStringLiteral("ارث"));
-    QCOMPARE(modelIds(w->caseModel()), (QList<qint64>{105}));
+    QTRY_COMPARE(modelIds(w->caseModel()), (QList<qint64>{105}));
     search->clear();
     QCOMPARE(modelIds(w->caseModel()), (QList<qint64>{102}));   // the last loaded tab: tomorrow
     QVERIFY(prompts.messages().isEmpty());
