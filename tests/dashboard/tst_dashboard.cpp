@@ -44,7 +44,7 @@ void addClient(const QSqlDatabase &db, qint64 id, const QString &nom, const QStr
     exec(db, QStringLiteral("INSERT INTO client (Cl_Id, Cl_Nom, Cl_Prenom) VALUES (?, ?, ?)"), {id, nom, prenom});
 }
 
-struct CaseSpec {
+struct CaseRow {
     qint64 id;
     int num;
     QString user = QStringLiteral("1");
@@ -56,7 +56,7 @@ struct CaseSpec {
     QVariant hearing;   // QDate or null
 };
 
-void addCase(const QSqlDatabase &db, const CaseSpec &c)
+void addCase(const QSqlDatabase &db, const CaseRow &c)
 {
     exec(db,
          QStringLiteral("INSERT INTO affaire (af_Id, af_Num, af_NumCourt, af_Class, af_TypeClient, af_Client, af_objectife,"
@@ -235,7 +235,7 @@ void TstDashboard::matchesLiteralFormOnEveryWeekday()
 {
     QFETCH(QDate, today);
     for (int off = -45, n = 1; off <= 45; ++off, ++n) {
-        CaseSpec c{.id = 1000 + n, .num = n, .hearing = today.addDays(off)};
+        CaseRow c{.id = 1000 + n, .num = n, .hearing = today.addDays(off)};
         if (n % 7 == 0) {
             c.user = QStringLiteral("2");
             c.secret = 1;
