@@ -128,8 +128,8 @@ bool TMySQLServiceManager::isRunning() const
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const qint64 pid = QString::fromLatin1(f.readAll()).trimmed().toLongLong();
-    return platform::processAlive(pid, QStringLiteral("mariadbd"))
-           || platform::processAlive(pid, QStringLiteral("mysqld"));
+    // Its command line names our configuration file: a reused pid is not our server.
+    return platform::processAlive(pid, QStringLiteral("--defaults-file=") + configFile());
 }
 
 bool TMySQLServiceManager::ping(int port, int timeoutMs)
