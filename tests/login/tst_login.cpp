@@ -5,6 +5,7 @@
 #include "dashboard/TFBureaux.h"
 #include "db/SchemaRunner.h"
 #include "login/TFLogin.h"
+#include "provisioning/TMySQLServiceManager.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,7 +38,7 @@ struct LoginRig {
     std::unique_ptr<TFData> data;
     std::unique_ptr<TFLogin> login;
 
-    LoginRig(const QString &address, const QString &database)
+    LoginRig(const QString &address, const QString &database, bool foreignAdminFile = true)
     {
         const DbParams server = test::serverParams();
         config = std::make_unique<Config>(dir.path() + QStringLiteral("/settings"));
@@ -43,11 +46,13 @@ struct LoginRig {
         config->setPort(server.port);
         config->setDbPassword(server.password);
         config->setDatabaseName(database);
-        QDir().mkpath(base() + QStringLiteral("/mysql"));
-        QFile admin(base() + QStringLiteral("/mysql/admin.cnf"));
-        admin.open(QIODevice::WriteOnly);
-        admin.write("[client]\nuser=root\npassword=not-this-server\n");
-        admin.close();
+        if (foreignAdminFile) {
+            QDir().mkpath(base() + QStringLiteral("/mysql"));
+            QFile admin(base() + QStringLiteral("/mysql/admin.cnf"));
+            admin.open(QIODevice::WriteOnly);
+            admin.write("[client]\nuser=root\npassword=not-this-server\n");
+            admin.close();
+        }
         data = std::make_unique<TFData>(*config);
         login = std::make_unique<TFLogin>(*data);
         login->setProvisioningBase(base());
@@ -108,6 +113,7 @@ private slots:
     void unreachableAddressLeadsToNetworkPanel();
     void reminderListsDueCasesAndClearsTickedOnes();
     void mainWindowOpensAfterLogin();
+    void provisionsTheLocalServerAutomaticallyAndByHand();
 };
 
 void TstLogin::createsMissingDatabaseAndListsAccounts()
@@ -314,6 +320,55 @@ void TstLogin::mainWindowOpensAfterLogin()
     rig.login.reset();
     rig.data.reset();
     dropDatabase(office.database);
+}
+
+void TstLogin::provisionsTheLocalServerAutomaticallyAndByHand()
+{
+    test::ScriptedPrompter prompter;
+    // No server answers on the configured port of this workstation.
+    int port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    LoginRig rig(QStringLiteral("127.0.0.1"), QStringLiteral("dbtarvel"), false);
+    rig.config->setPort(port);
+    rig.config->setDbPassword(QStringLiteral("another-Pass"));
+    struct StopAtEnd {
+        LoginRig &rig;
+        ~StopAtEnd() { TMySQLServiceManager(*rig.config, rig.base()).stopServer(); }
+    } stop{rig};
+
+    QSignalSpy passes(rig.login.get(), &TFLogin::connectionSequenceDone);
+    rig.login->show();
+    // Provisioning re-arms the connection timer: a second pass follows the first.
+    QVERIFY(QTest::qWaitFor([&] { return passes.count() >= 2; }, 180000));
+    QVERIFY(rig.panelVisible("PanelUser"));
+    QCOMPARE(rig.accountNames().size(), 2);
+    QCOMPARE(rig.login->provisioningRuns(), 1);
+    const QString log = rig.find<QPlainTextEdit>("Memo1")->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("✅ تمت جميع الخطوات بنجاح!")), qPrintable(log));
+    QVERIFY(rig.panelVisible("LblNote"));
+    QVERIFY(rig.data->isConnected());
+    QCOMPARE(rig.data->db().port(), rig.config->port());
+
+    // The server stopped: the local choice finds nothing, the install button brings it back.
+    rig.data->closeConnection();
+    QVERIFY(TMySQLServiceManager(*rig.config, rig.base()).stopServer());
+    QTest::mouseClick(rig.find<QPushButton>("BtnChangeAdress"), Qt::LeftButton);
+    QVERIFY(rig.panelVisible("PanelNetwork"));
+    QTest::mouseClick(rig.find<QPushButton>("BtnLocalDb"), Qt::LeftButton);
+    QVERIFY(rig.panelVisible("PanelNotInstalled"));
+    QTest::mouseClick(rig.find<QPushButton>("BtnInstall"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return rig.panelVisible("PanelUser") && rig.accountNames().size() == 2; }, 120000));
+    QVERIFY(!rig.panelVisible("PanelNotInstalled"));
+    QCOMPARE(rig.login->provisioningRuns(), 2);
+    QVERIFY2(prompter.messages().isEmpty(), qPrintable(prompter.messages().join('\n')));
+    rig.typePassword(QStringLiteral("5183"));
+    QCOMPARE(rig.login->result(), int(QDialog::Accepted));
+    rig.login.reset();
+    rig.data.reset();
 }
 
 QTEST_MAIN(TstLogin)
