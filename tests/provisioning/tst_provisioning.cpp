@@ -95,6 +95,16 @@ void TstProvisioning::provisionsChecksStopsAndRestarts()
                                 QStringLiteral("✓ تم تشغيل الخدمة MySQL_QO بنجاح")})
         QVERIFY2(log1.contains(step), qPrintable(step));
     QCOMPARE(log1.at(log1.size() - 4), QStringLiteral("✅ تمت جميع الخطوات بنجاح!"));
+    // Header, and the initialisation program's output framed in the log.
+    const QString rule(41, QChar(0x2550));
+    QCOMPARE(log1.mid(0, 6), (QStringList{rule, QStringLiteral("🚀 بدء التثبيت والتهيئة"),
+                                         QStringLiteral("المنفذ: %1").arg(first.port()),
+                                         QStringLiteral("اسم الخدمة: MySQL_QO"), rule, QString()}));
+    QCOMPARE(log1.last(), rule);
+    const qsizetype frame = log1.indexOf(QStringLiteral("┌─ نتيجة الأمر ─────────────────────────"));
+    QVERIFY(frame > 0);
+    QVERIFY(log1.at(frame + 1).startsWith(QStringLiteral("│ ")));
+    QVERIFY(log1.contains(QStringLiteral("└────────────────────────────────────────")));
     QVERIFY(first.port() != held);
     QCOMPARE(config.port(), first.port());
     QCOMPARE(log1.at(log1.size() - 2), QStringLiteral("المنفذ: %1").arg(first.port()));
