@@ -592,7 +592,16 @@ void TstSchema::latestHearing_data()
     QTest::newRow("two hearings") << QStringList{first, second} << "2024-03-10|مداولة|2";
     QTest::newRow("same day replaces") << QStringList{first, hearing(2, "2024-03-01", "حكم")} << "2024-03-01|حكم|2";
     QTest::newRow("older one after") << QStringList{first, second, hearing(3, "2024-03-05", "قديم")}
-                                     << "2024-03-10|مداولة|2";
+                                     << "2024-03-10|مداولة|3";
+    QTest::newRow("older one marked deleted")
+        << QStringList{first, second, hearing(3, "2024-03-05", "قديم"), softDelete(3)} << "2024-03-10|مداولة|2";
+    QTest::newRow("older one removed")
+        << QStringList{first, second, hearing(3, "2024-03-05", "قديم"), remove(3)} << "2024-03-10|مداولة|2";
+    QTest::newRow("latest moved earlier")
+        << QStringList{first, second, "UPDATE retard SET ReDate = '2024-02-01' WHERE Re_id = 2"}
+        << "2024-03-01|خبرة|2";
+    QTest::newRow("older one restored")
+        << QStringList{first, second, softDelete(1), restore(1)} << "2024-03-10|مداولة|2";
     QTest::newRow("latest marked deleted") << QStringList{first, second, softDelete(2)} << "2024-03-01|خبرة|1";
     QTest::newRow("both marked deleted") << QStringList{first, second, softDelete(2), softDelete(1)} << "";
     QTest::newRow("new one after a deleted one")
