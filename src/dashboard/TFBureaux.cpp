@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSqlQuery>
@@ -65,6 +66,9 @@ TFBureaux::TFBureaux(TFData &data, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     setCentralWidget(central);
+    // Pointer moves over the bare surface may close the user panel.
+    central->setMouseTracking(true);
+    central->installEventFilter(this);
 
     buildToolbar();
     outer->addWidget(findChild<QWidget *>(QStringLiteral("toolbar")));
@@ -629,6 +633,11 @@ bool TFBureaux::eventFilter(QObject *watched, QEvent *event)
         layoutTabs();
     } else if (m_gridView && watched == m_gridView->viewport() && event->type() == QEvent::Enter) {
         if (m_userPanel->isVisible() && !m_pin->isChecked())
+            hideUserPanel();
+    } else if (watched == centralWidget() && event->type() == QEvent::MouseMove) {
+        // Far enough from the panel (it sits at the left edge): close it unless pinned.
+        const int x = static_cast<QMouseEvent *>(event)->position().toPoint().x();
+        if (m_userPanel->isVisible() && !m_pin->isChecked() && x > m_userPanel->width() + 100)
             hideUserPanel();
     } else if (event->type() == QEvent::MouseButtonDblClick
                && watched->objectName() == QLatin1String("btn_sync")) {

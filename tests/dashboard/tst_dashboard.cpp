@@ -28,6 +28,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -129,6 +130,7 @@ private slots:
     void photo();
     void skinCycling();
     void language();
+    void appointmentsButtonBlinks();
     void screenshot();
 
 private:
@@ -673,6 +675,45 @@ void TstDashboard::photo()
     QApplication::sendEvent(viewport, &enter);
     QVERIFY(!w->findChild<QFrame *>(QStringLiteral("sPanel1"))->isVisible());
     QVERIFY(w->findChild<QToolButton *>(QStringLiteral("sPanel9"))->isVisible());
+
+    // Moving over the bare surface closes it only beyond the panel's width plus 100 pixels.
+    w->showUserPanel();
+    const int width = w->findChild<QFrame *>(QStringLiteral("sPanel1"))->width();
+    auto move = [w](int x) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, 5), w->centralWidget()->mapToGlobal(QPointF(x, 5)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w->centralWidget(), &e);
+    };
+    move(width + 100);
+    QVERIFY(w->findChild<QFrame *>(QStringLiteral("sPanel1"))->isVisible());
+    move(width + 101);
+    QVERIFY(!w->findChild<QFrame *>(QStringLiteral("sPanel1"))->isVisible());
+}
+
+void TstDashboard::appointmentsButtonBlinks()
+{
+    test::ScriptedPrompter prompts;
+    TFBureaux *w = openWindow();
+    auto *button = w->findChild<QToolButton *>(QStringLiteral("btn_alert"));
+    auto *timer = w->findChild<QTimer *>(QStringLiteral("timer_alert"));
+    QVERIFY(!button->isEnabled());
+    w->setWindowHandler(TFBureaux::Window::Appointments, [&](QWidget *) {
+        addAlert(m_data->db(), QStringLiteral("t1"), kToday, QTime(16, 0), QString());
+        return true;
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(timer->isActive());
+    w->timer_alertTimer();
+    QVERIFY(button->property("greyed").toBool());
+    w->timer_alertTimer();
+    QVERIFY(!button->property("greyed").toBool());
+    // No appointment today any more: the blinking stops.
+    w->setWindowHandler(TFBureaux::Window::Appointments, [&](QWidget *) {
+        sql::exec(m_data->db(), QStringLiteral("UPDATE alert SET deleted = 1"));
+        return true;
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!timer->isActive());
 }
 
 void TstDashboard::skinCycling()
