@@ -17,14 +17,15 @@ const QString kOrder = QStringLiteral(" order by FDATE asc");
 
 QString DashboardQueries::caseColumns()
 {
-    // The columns of vaffaire (but the paid and remaining amounts), with the names
+    // The vaffaire columns the dashboard and its case commands use, with the names
     // joined instead of looked up by a function per row.
     return QStringLiteral(
-        "SELECT a.*, CONCAT(a.af_Anne, '/', a.af_Num) AS Fnum, n.Na_Nom AS FNature,"
-        " c.Cl_Nom AS Clnom, c.Cl_Prenom AS Cl_Prenom, REPLACE(c.Cl_Prenom, CHAR(13, 10 USING utf8mb4), ',') AS ClNom2,"
+        "SELECT a.af_Id, a.af_Num, a.af_Anne, a.af_NumCourt, a.af_Class, a.af_TypeClient, a.af_Client,"
+        " a.af_objectife, a.af_DateDossier, a.af_Contre, a.af_Observation, a.af_Prix, a.Af_Lieu, a.af_Arch,"
+        " a.Af_Nature, a.VERDICT, a.af_user, a.af_NUM_EnQ, a.af_type_2, a.af_secret, a.af_plus1,"
+        " CONCAT(a.af_Anne, '/', a.af_Num) AS Fnum, n.Na_Nom AS FNature, c.Cl_Nom AS Clnom, c.Cl_Prenom AS Cl_Prenom,"
         " REPLACE(a.af_Contre, CHAR(13, 10 USING utf8mb4), ',') AS af_Contre2, co.Co_Nom AS CONom,"
-        " r.ReDate AS FDATE, r.Re_Cause AS FCause, r.nbr_retard AS nbr_retard,"
-        " CONCAT(YEAR(a.af_date_arch), '/', a.af_num_arch) AS NCH, u.Us_Nom AS Username");
+        " r.ReDate AS FDATE, r.Re_Cause AS FCause, r.nbr_retard AS nbr_retard, u.Us_Nom AS Username");
 }
 
 QString DashboardQueries::caseJoins()

@@ -38,7 +38,8 @@ public:
     static BoundStatement byHearingDate(const QDate &date, const QString &userId);
     static BoundStatement byClient(qint64 clientId, const QString &userId);
 
-    // The select list and joins of every case list: vaffaire's columns but `Vers` and `Rest`.
+    // The select list and joins of every case list: the vaffaire columns the dashboard
+    // and the case commands use (a command needing more reads the case by af_Id).
     static QString caseColumns();
     static QString caseJoins();
 

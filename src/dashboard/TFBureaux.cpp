@@ -527,6 +527,14 @@ bool TFBureaux::runWindow(Window window)
             if (ok)
                 m_photo->hide();
             break;
+        case Window::ChangeUser:
+        case Window::SwitchLawyer:
+            // Another account: its skin, language, counters and lists.
+            if (ok) {
+                hideUserPanel();
+                applyAccount();
+            }
+            break;
         default:
             break;
         }
@@ -583,6 +591,15 @@ void TFBureaux::showEvent(QShowEvent *event)
 
 void TFBureaux::afterLogin()
 {
+    applyAccount();
+    setWindowTitle(kCaption);
+    setLayoutDirection(Qt::RightToLeft);
+    showMaximized();
+    emit loggedIn();
+}
+
+void TFBureaux::applyAccount()
+{
     try {
         if (auto *stats = findChild<QToolButton *>(QStringLiteral("sSpeedButton15")))
             stats->setVisible(m_data.GetUserClasse() != 1);
@@ -594,19 +611,20 @@ void TFBureaux::afterLogin()
         for (QToolButton *b : m_tabButtons)
             b->setChecked(false);
         m_tabGroup->setExclusive(true);
+        m_model->clear();
+        m_current = {};
+        m_sqlBureau = {};
         m_language->setCurrentIndex(m_data.Get_user_langu() == 1 ? 1 : 0);
         m_timer2->start();
         applyLanguage();
-        m_timerSync->start();
+        if (!m_timerSync->isActive() && m_firstSession)
+            m_timerSync->start();
+        m_firstSession = false;
         m_activeFiltred = true;
         LoadAlerts();
     } catch (const DbError &e) {
         showDbError(e.message());
     }
-    setWindowTitle(kCaption);
-    setLayoutDirection(Qt::RightToLeft);
-    showMaximized();
-    emit loggedIn();
 }
 
 void TFBureaux::closeEvent(QCloseEvent *event)

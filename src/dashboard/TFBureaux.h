@@ -64,8 +64,8 @@ public:
         Settings,       // sSpeedButton16
         WebSync,        // btn_sync click and menu N10; counters refreshed on OK
         DataSource,     // menu h2; counters refreshed on OK
-        SwitchLawyer,   // menu N11
-        ChangeUser,     // menu N12 (login window in change-user mode)
+        SwitchLawyer,   // menu N11; on OK the new account's skin, language and lists are applied
+        ChangeUser,     // menu N12 (login window in change-user mode); likewise
         NewCase,        // sSpeedButton8; counters and list refreshed on OK
         NewAppointment, // btn_add_alert; agenda rebuilt on OK
         NewDeadline,    // btn_dead; agenda rebuilt on OK
@@ -146,6 +146,7 @@ protected:
 private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
     void afterLogin();
+    void applyAccount();
     void buildToolbar();
     void buildCaseArea(QWidget *host);
     void buildAgenda(QWidget *host);
@@ -174,6 +175,7 @@ private:
     LoginHandler m_login;
     bool m_firstShow = true;
     bool m_activeFiltred = false;
+    bool m_firstSession = true;
     int m_skin = 0;
     int m_tab = -1;
     std::array<int, 5> m_counts{};

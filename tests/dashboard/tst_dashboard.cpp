@@ -131,6 +131,7 @@ private slots:
     void skinCycling();
     void language();
     void appointmentsButtonBlinks();
+    void changeUserReloads();
     void screenshot();
 
 private:
@@ -274,7 +275,7 @@ void TstDashboard::visibilityAgreesWithGetPermission()
     }
 }
 
-// The lists read the tables directly; each row carries what vaffaire gives for the case.
+// The lists read the tables directly; each column carries what vaffaire gives for the case.
 void TstDashboard::listRowsMatchTheView()
 {
     smallOffice();
@@ -291,12 +292,10 @@ void TstDashboard::listRowsMatchTheView()
     while (view.next()) {
         QVERIFY(mine.next());
         const QSqlRecord v = view.record(), m = mine.record();
-        for (int i = 0; i < v.count(); ++i) {
-            const QString name = v.fieldName(i);
-            if (name == QLatin1String("Vers") || name == QLatin1String("Rest"))
-                continue;
-            QVERIFY2(m.indexOf(name) >= 0, qPrintable(name));
-            QCOMPARE(m.value(name).toString(), v.value(i).toString());
+        for (int i = 0; i < m.count(); ++i) {
+            const QString name = m.fieldName(i);
+            QVERIFY2(v.indexOf(name) >= 0, qPrintable(name));
+            QCOMPARE(m.value(i).toString(), v.value(name).toString());
         }
         ++rows;
     }
@@ -787,6 +786,28 @@ void TstDashboard::screenshot()
     const QString path = (dir.isEmpty() ? m_dir.path() : QString::fromLocal8Bit(dir)) + QStringLiteral("/dashboard.png");
     QVERIFY(shot.save(path));
     QVERIFY(prompts.asked().empty());
+}
+
+// After the login window changed the account, the dashboard shows that account's cases and skin.
+void TstDashboard::changeUserReloads()
+{
+    smallOffice();
+    exec(m_db, QStringLiteral("UPDATE user SET theme = 3 WHERE Us_id = 2"));
+    test::ScriptedPrompter prompts;
+    TFBureaux *w = openWindow();
+    w->Timer2Timer();
+    QCOMPARE(w->counters()[HearingPeriods::Today], 1);
+    w->setWindowHandler(TFBureaux::Window::ChangeUser, [&](QWidget *) {
+        m_data->SetUserInf(QStringLiteral("2"), QStringLiteral("المساعد"), QStringLiteral("3"));
+        return true;
+    });
+    w->findChild<QAction *>(QStringLiteral("N12"))->trigger();
+    QCOMPARE(w->CURRSKIN(), 3);
+    QCOMPARE(w->tabIndex(), -1);
+    QCOMPARE(w->caseModel()->rowCount(), 0);
+    w->Timer2Timer();
+    QCOMPARE(w->counters()[HearingPeriods::Today], 2);   // the secret case of account 2 is its own
+    QCOMPARE(modelIds(w->caseModel()), (QList<qint64>{101, 104}));
 }
 
 QTEST_MAIN(TstDashboard)
