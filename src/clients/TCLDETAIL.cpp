@@ -133,10 +133,13 @@ TCLDETAIL::TCLDETAIL(TFData &data, qint64 clientId, QWidget *parent)
     reload();
 }
 
-void TCLDETAIL::showModal(TFData &data, qint64 clientId, QWidget *parent)
+bool TCLDETAIL::showModal(TFData &data, qint64 clientId, QWidget *parent)
 {
     TCLDETAIL window(data, clientId, parent);
+    bool paid = false;
+    connect(&window, &TCLDETAIL::paymentAdded, &window, [&paid] { paid = true; });
     prompter().exec(&window);
+    return paid;
 }
 
 void TCLDETAIL::dbError(const QString &message) { prompter().error(this, kCaption, message); }

@@ -19,8 +19,10 @@ class TCLDETAIL : public QDialog {
 public:
     TCLDETAIL(TFData &data, qint64 clientId, QWidget *parent = nullptr);
 
-    // Opens the window modally on client `clientId` (the client list's "عرض التفاصيل").
-    static void showModal(TFData &data, qint64 clientId, QWidget *parent);
+    // Opens the window modally on client `clientId` (the client list's
+    // "عرض التفاصيل"); true when a payment was recorded, so the caller
+    // refreshes the client's money.
+    static bool showModal(TFData &data, qint64 clientId, QWidget *parent);
 
     // Reloads the cases (keeping the selected one), the totals and the payments.
     void reload();

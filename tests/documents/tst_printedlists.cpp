@@ -52,6 +52,7 @@ class TstPrintedLists : public QObject {
     Q_OBJECT
 private slots:
     void hearingScheduleGroupsByDate();
+    void longScheduleRepeatsHeadingsOnEveryPage();
     void clientListShowsContacts();
     void receiptOnItsOwnPage();
     void receiptPreviewExportsPdf();
@@ -72,24 +73,28 @@ void TstPrintedLists::hearingScheduleGroupsByDate()
     o.addHearing(1, QDate(2026, 3, 10), QStringLiteral("تبادل المذكرات"));
     o.addHearing(2, QDate(2026, 3, 10), QStringLiteral("المرافعة"));
     o.addHearing(3, QDate(2026, 4, 2), QStringLiteral("خبرة"));
+    o.addCase(karim, 4, 5000, QStringLiteral("26/00099"), court);   // no hearing yet
 
     QSqlQueryModel model;
     model.setQuery(sql::exec(o.db(), QStringLiteral("SELECT * FROM vaffaire ORDER BY FDATE, af_Num")));
     const QList<ScheduleRow> rows = PrintedLists::scheduleRows(&model);
-    QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[1].client, QStringLiteral("نادية زروقي"));
-    QCOMPARE(rows[1].court, QStringLiteral("مجلس قضاء الجزائر"));
+    QCOMPARE(rows.size(), 4);
+    QVERIFY(!rows[0].date.isValid());
+    QCOMPARE(rows[2].client, QStringLiteral("نادية زروقي"));
+    QCOMPARE(rows[2].court, QStringLiteral("مجلس قضاء الجزائر"));
 
     const QString text = renderedText(
         PrintedLists::hearingSchedule(PrintedLists::officeHeading(o.db()), QStringLiteral("جدول جلسات الأسبوع"), rows),
         QStringLiteral("hearing-schedule"));
     QVERIFY2(hasLine(text, kOffice), qPrintable(text));
     QVERIFY(hasLine(text, QStringLiteral("جدول جلسات الأسبوع")));
-    // One heading per hearing date, each followed by the column headings.
-    QCOMPARE(text.count(QStringLiteral("جلسة")), 2);
+    // One heading per hearing date, each followed by the column headings;
+    // the case without a hearing has a group of its own.
+    QCOMPARE(text.count(QStringLiteral("جلسة")), 3);
+    QVERIFY(hasLine(text, QStringLiteral("غير محددة")));
     QVERIFY(text.contains(QStringLiteral("2026/03/10")));
     QVERIFY(text.contains(QStringLiteral("2026/04/02")));
-    QCOMPARE(text.count(QStringLiteral("ملاحظة")), 2);
+    QCOMPARE(text.count(QStringLiteral("ملاحظة")), 3);
     for (const QString &h : {QStringLiteral("الجهة القضائية"), QStringLiteral("النوع"), QStringLiteral("في حق"),
                              QStringLiteral("الغرض")})
         QVERIFY2(hasLine(text, h), qPrintable(h));
@@ -105,6 +110,24 @@ void TstPrintedLists::hearingScheduleGroupsByDate()
     QVERIFY(firstDate < text.indexOf(QStringLiteral("25/00340")));
     QVERIFY(text.indexOf(QStringLiteral("25/00340")) < secondDate);
     QVERIFY(secondDate < text.indexOf(QStringLiteral("26/00007")));
+    QVERIFY(text.indexOf(QStringLiteral("غير محددة")) < text.indexOf(QStringLiteral("26/00099")));
+}
+
+void TstPrintedLists::longScheduleRepeatsHeadingsOnEveryPage()
+{
+    QList<ScheduleRow> rows;
+    for (int i = 1; i <= 90; ++i)
+        rows.append({QDate(2026, 5, 4), QStringLiteral("محكمة البليدة"), QStringLiteral("الغرفة المدنية"),
+                     QStringLiteral("موكل رقم %1").arg(i), QStringLiteral("المرافعة"),
+                     QStringLiteral("26/%1").arg(i, 5, 10, QLatin1Char('0'))});
+    const QString text = renderedText(PrintedLists::hearingSchedule(kOffice, QString(), rows),
+                                      QStringLiteral("long-schedule"));
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    for (const QString &page : pages)
+        QVERIFY(page.contains(QStringLiteral("الجهة القضائية")));
+    for (int i = 1; i <= 90; ++i)
+        QCOMPARE(text.count(QStringLiteral("26/%1").arg(i, 5, 10, QLatin1Char('0'))), 1);
 }
 
 void TstPrintedLists::clientListShowsContacts()
