@@ -176,6 +176,7 @@ void TCLDETAIL::reload()
         if (c.id == keep)
             select = i;
     }
+    m_caseGrid->resizeColumnsToContents();
     if (select >= 0)
         m_caseGrid->setCurrentIndex(m_caseModel->index(select, 1));
     caseChanged();

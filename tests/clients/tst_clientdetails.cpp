@@ -24,10 +24,17 @@ QString labelText(const QWidget &w, const char *name)
     return l ? l->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
 }
 
-void selectCase(TCLDETAIL &w, int row)
+// Cases created in the same second may come in either order: find the row by its court number.
+void selectCase(TCLDETAIL &w, const QString &numCourt)
 {
     auto *grid = w.findChild<QTableView *>(QStringLiteral("gridAffaire"));
-    grid->setCurrentIndex(grid->model()->index(row, 1));
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (grid->model()->index(row, 1).data().toString() == numCourt) {
+            grid->setCurrentIndex(grid->model()->index(row, 1));
+            return;
+        }
+    }
+    QFAIL(qPrintable(numCourt));
 }
 
 void click(QWidget &w, const char *name)
@@ -151,7 +158,7 @@ void TstClientDetails::addPaymentFromWindow()
 
     TCLDETAIL w(*o.data, client);
     QSignalSpy added(&w, &TCLDETAIL::paymentAdded);
-    selectCase(w, 1);
+    selectCase(w, QStringLiteral("25/002"));
     QCOMPARE(w.currentCaseId(), second);
     QCOMPARE(w.findChild<QTableView *>(QStringLiteral("gridPaiement"))->model()->rowCount(), 1);
 
@@ -267,6 +274,7 @@ void TstClientDetails::assistantSeesCaseMoneyOnly()
     w.show();
     QVERIFY(!w.findChild<QGroupBox *>(QStringLiteral("grpGeneral"))->isVisible());
     QVERIFY(w.findChild<QGroupBox *>(QStringLiteral("grpCase"))->isVisible());
+    selectCase(w, QStringLiteral("25/010"));
     QCOMPARE(labelText(w, "lblPrix"), QStringLiteral("20,000.00 دج"));
 
     test::ScriptedPrompter p;
