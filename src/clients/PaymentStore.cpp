@@ -2,8 +2,8 @@
 
 #include "core/DbError.h"
 #include "core/Sql.h"
+#include "documents/PrintedLists.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
@@ -158,7 +158,7 @@ std::optional<double> PaymentStore::parseAmount(const QString &text, QString *me
 
 QString PaymentStore::money(double value)
 {
-    return QLocale(QLocale::English).toString(value, 'f', 2) + QStringLiteral(" دج");
+    return PrintedLists::money(value) + QStringLiteral(" دج");
 }
 
 } // namespace maktab

@@ -63,8 +63,9 @@ public:
     // positive amount of the office currency (parseAmount), else DbError.
     qint64 addPayment(qint64 clientId, qint64 caseId, double amount) const;
 
-    // The amount the user typed: digits (Latin or Arabic-Indic) with at most two
-    // decimals after "." or ","; greater than zero. nullopt with a message otherwise.
+    // The amount the user typed: digits (Latin or Arabic-Indic), thousands
+    // optionally grouped with ",", at most two decimals after "." (or a lone
+    // ","); greater than zero. nullopt with a message otherwise.
     static std::optional<double> parseAmount(const QString &text, QString *message = nullptr);
     // An amount as shown in the windows: "12,500.00 دج".
     static QString money(double value);

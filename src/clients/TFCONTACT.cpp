@@ -151,6 +151,7 @@ void TFCONTACT::load(qint64 selectId)
         if (selectId != 0 && r.id == selectId)
             select = i;
     }
+    m_grid->resizeColumnsToContents();
     if (select >= 0)
         m_grid->setCurrentIndex(m_model->index(select, 0));
 }
