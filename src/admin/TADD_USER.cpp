@@ -25,6 +25,7 @@ TADD_USER::TADD_USER(const AccountRecord &account, QWidget *parent)
     setWindowTitle(QStringLiteral("اضافة وتعديل على مستخدم"));
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
+    setMinimumWidth(460);
 
     auto *header = new QLabel(QStringLiteral("ادخل بيانات المستخدم "), this);
     header->setObjectName(QStringLiteral("sLabel1"));

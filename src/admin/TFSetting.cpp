@@ -20,6 +20,8 @@
 #include <QSqlRecord>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -70,6 +72,11 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
     m_heading = new QPlainTextEdit(box);
     m_heading->setObjectName(QStringLiteral("DBMemo1"));
     m_heading->setAccessibleName(box->title());
+    // An Arabic heading reads from the right even when a line starts with digits or Latin letters.
+    QTextOption headingOption = m_heading->document()->defaultTextOption();
+    headingOption.setTextDirection(Qt::RightToLeft);
+    headingOption.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    m_heading->document()->setDefaultTextOption(headingOption);
     m_confirmHeading = button(QStringLiteral("تاكيد المعلومات"), "sButton1", box);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(m_heading);
@@ -222,11 +229,17 @@ void TFSetting::confirmHeading()
 
 void TFSetting::loadUsers()
 {
+    // The chosen account stays chosen across a reload.
+    const int keep = currentUserId();
     m_usersModel->setQuery(SettingsStore(m_data.db()).usersQuery());
     m_usersModel->setHeaderData(1, Qt::Horizontal, QStringLiteral("قائمة مستخدمي البرنامج"));
     m_users->setColumnHidden(0, true);
-    if (m_usersModel->rowCount() > 0 && !m_users->currentIndex().isValid())
-        m_users->selectRow(0);
+    int row = 0;
+    for (int r = 0; r < m_usersModel->rowCount(); ++r)
+        if (m_usersModel->index(r, 0).data().toInt() == keep)
+            row = r;
+    if (m_usersModel->rowCount() > 0)
+        m_users->setCurrentIndex(m_usersModel->index(row, 1));
 }
 
 void TFSetting::loadNatures()
@@ -274,16 +287,25 @@ void TFSetting::templatesLater()
     prompter().information(this, QStringLiteral("نماذج"), admin_texts::templatesLater());
 }
 
+int TFSetting::currentUserRow() const
+{
+    const QModelIndexList rows = m_users->selectionModel()->selectedRows();
+    if (!rows.isEmpty())
+        return rows.first().row();
+    const QModelIndex i = m_users->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
 int TFSetting::currentUserId() const
 {
-    const QModelIndex i = m_users->currentIndex();
-    return i.isValid() ? m_usersModel->index(i.row(), 0).data().toInt() : 0;
+    const int row = currentUserRow();
+    return row >= 0 ? m_usersModel->index(row, 0).data().toInt() : 0;
 }
 
 QString TFSetting::currentUserName() const
 {
-    const QModelIndex i = m_users->currentIndex();
-    return i.isValid() ? m_usersModel->index(i.row(), 1).data().toString() : QString();
+    const int row = currentUserRow();
+    return row >= 0 ? m_usersModel->index(row, 1).data().toString() : QString();
 }
 
 bool TFSetting::mayAdministerAccounts()
@@ -357,6 +379,7 @@ void TFSetting::deleteUser()
         return;
     try {
         AccountStore(m_data.db()).remove(id);
+        m_users->clearSelection();
         m_users->setCurrentIndex({});
         loadUsers();
     } catch (const DbError &e) {

@@ -38,6 +38,7 @@ private:
     void loadUsers();
     void loadNatures();
     void loadTemplates();
+    int currentUserRow() const;
     int currentUserId() const;
     QString currentUserName() const;
     // False (after telling the user) when the logged-in account is an assistant.
