@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -138,6 +139,10 @@ Objects readObjects(const QSqlDatabase &db, const QString &schema)
             throw DbError(s.lastError());
         r.sqlMode = s.value(1).toString();
         r.statement = s.value(2).toString();
+        // Only the definer (or a privileged account) is shown the text.
+        if (r.statement.isEmpty())
+            throw DbError(QStringLiteral("this account may not read the definition of %1 %2")
+                              .arg(r.type.toLower(), r.name));
     }
     return o;
 }
@@ -213,31 +218,48 @@ struct FileScan {
     bool readable = false;
     bool namesDatabase = false;
     bool complete = false;
+    QString error;
 };
 
-// One pass over a dump: does it switch or create databases (it would then load
-// outside the scratch database), and does it end with the completion line?
-// Dumps escape line breaks inside values, so every line starts a statement or a comment.
-FileScan scanDump(const QString &fileName)
+// Copies a dump into `out` for loading, and checks it on the way: does it
+// switch or create databases (it would then load outside the scratch
+// database), and does it end with the completion line? Dumps escape line
+// breaks inside values, so every line starts a statement or a comment.
+// The DEFINER clauses of triggers, views and routines are dropped: objects
+// made by another account (another workstation) would otherwise need a
+// privilege the office account does not have; they belong to whoever restores.
+FileScan copyForLoading(const QString &fileName, QFile &out)
 {
+    static const QRegularExpression definer(
+        QStringLiteral("DEFINER\\s*=\\s*(`[^`]*`|'[^']*'|[^@\\s*]+)@(`[^`]*`|'[^']*'|[^\\s*]+)"));
     FileScan s;
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        s.error = f.errorString();
         return s;
+    }
     s.readable = true;
     QByteArray last;
     while (!f.atEnd()) {
-        const QByteArray line = f.readLine();
-        if (line.size() > 4 && (line[0] == 'U' || line[0] == 'u' || line[0] == 'C' || line[0] == 'c')) {
+        QByteArray line = f.readLine();
+        if (line.size() > 4 && line[0] != 'I' && line[0] != 'i') {
             const QByteArray head = line.left(16).toUpper();
             if (head.startsWith("USE ") || head.startsWith("CREATE DATABASE"))
                 s.namesDatabase = true;
+            if ((head.startsWith("/*!5") || head.startsWith("CREATE")) && line.contains("DEFINER"))
+                line = QString::fromUtf8(line).remove(definer).toUtf8();
+        }
+        if (out.write(line) != line.size()) {
+            s.readable = false;
+            s.error = out.errorString();
+            return s;
         }
         const QByteArray t = line.trimmed();
         if (!t.isEmpty())
             last = t.left(kCompletionLine.size());
     }
     s.complete = last.startsWith(kCompletionLine);
+    out.flush();
     return s;
 }
 
@@ -347,8 +369,10 @@ BackupResult BackupService::backup(const QString &fileName)
     const QString part = fileName + QStringLiteral(".part");
     QFile::remove(part);
     BackupResult r = runProgram(QStringLiteral("mariadb-dump"),
+                                // No --routines: the functions belong to the application's own schema, and
+                                // only their definer may read their text (a workstation on the network may not).
                                 {QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--single-transaction"),
-                                 QStringLiteral("--routines"), QStringLiteral("--triggers"),
+                                 QStringLiteral("--triggers"),
                                  QStringLiteral("--max-allowed-packet=1G"), QStringLiteral("--result-file=") + part,
                                  m_params.database},
                                 {});
@@ -373,10 +397,17 @@ BackupResult BackupService::backup(const QString &fileName)
 BackupResult BackupService::restore(const QString &fileName)
 {
     BackupResult r;
-    const FileScan scan = scanDump(fileName);
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/maktab-restore-XXXXXX.sql"));
+    if (!copy.open()) {
+        r.failure = BackupResult::Failure::File;
+        r.detail = copy.errorString();
+        return r;
+    }
+    const FileScan scan = copyForLoading(fileName, copy);
+    copy.close();
     if (!scan.readable) {
         r.failure = BackupResult::Failure::File;
-        r.detail = QStringLiteral("cannot read %1").arg(fileName);
+        r.detail = QStringLiteral("cannot read %1: %2").arg(fileName, scan.error);
         return r;
     }
     if (scan.namesDatabase) {
@@ -399,7 +430,15 @@ BackupResult BackupService::restore(const QString &fileName)
         dropScratch();
         sql::execPlain(admin.db(), QStringLiteral("CREATE DATABASE ") + quoteId(scratch)
                                        + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+        // Backups hold no functions, but their views call the office's: the
+        // scratch database gets them first.
+        OwnConnection office(m_params, m_params.database);
+        OwnConnection scratchDb(m_params, scratch);
+        if (!office.error().isEmpty() || !scratchDb.error().isEmpty())
+            throw DbError(office.error().isEmpty() ? scratchDb.error() : office.error());
+        createRoutines(scratchDb.db(), readObjects(office.db(), m_params.database).routines);
     } catch (const DbError &e) {
+        dropScratch();
         r.failure = BackupResult::Failure::Database;
         r.detail = e.message();
         return r;
@@ -409,7 +448,7 @@ BackupResult BackupService::restore(const QString &fileName)
                    {QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--binary-mode"),
                     QStringLiteral("--comments"), QStringLiteral("--max-allowed-packet=1G"),
                     QStringLiteral("--database=") + scratch},
-                   fileName);
+                   copy.fileName());
     if (r.ok() && !scan.complete)
         r.failure = BackupResult::Failure::Incomplete;
     if (r.ok()) {

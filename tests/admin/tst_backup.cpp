@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +28,7 @@ private slots:
     void brokenFileLeavesOfficeUntouched_data();
     void brokenFileLeavesOfficeUntouched();
     void brokenFileThroughWindow();
+    void otherAccountsObjectsRestore();
     void failedBackupKeepsEarlierFile();
     void backupDialogChecks();
 
@@ -225,6 +227,27 @@ void TstBackup::brokenFileThroughWindow()
     QCOMPARE(restart.count(), 0);
     QVERIFY(!app_restart::requested());
     QCOMPARE(test::snapshot(db), before);
+}
+
+// A backup made where another account created the triggers and views still
+// loads: they are made again by the account that restores.
+void TstBackup::otherAccountsObjectsRestore()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    QByteArray foreign = m_goodBackup;
+    const QRegularExpression definer(QStringLiteral("DEFINER=`[^`]*`@`[^`]*`"));
+    QVERIFY(QString::fromUtf8(foreign).contains(definer));
+    foreign = QString::fromUtf8(foreign).replace(definer, QStringLiteral("DEFINER=`clerk`@`192.0.2.9`")).toUtf8();
+    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("foreign.qod"), foreign));
+    QVERIFY2(r.ok(), qPrintable(r.describe()));
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+                                            "DATABASE() AND DEFINER LIKE 'clerk@%'")).toInt(), 0);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = "
+                                            "DATABASE() AND DEFINER LIKE 'clerk@%'")).toInt(), 0);
+    QVERIFY(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+                                           "DATABASE()")).toInt() > 10);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("بن علي"));
 }
 
 void TstBackup::failedBackupKeepsEarlierFile()
