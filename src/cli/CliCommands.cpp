@@ -97,6 +97,14 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
     if (rest.size() == 2 && (rest.at(0) == QLatin1String("backup") || rest.at(0) == QLatin1String("restore"))) {
         BackupService service(params);
         const bool isBackup = rest.at(0) == QLatin1String("backup");
+        if (!isBackup) {
+            // A new server gets the office database (and its functions) before the load.
+            QString message;
+            if (db::createOfficeDatabase(params, &message) == db::CreateOutcome::Failed) {
+                err << "restore failed: " << message << '\n';
+                return 1;
+            }
+        }
         const BackupResult r = isBackup ? service.backup(rest.at(1)) : service.restore(rest.at(1));
         if (!r.ok()) {
             err << (isBackup ? "backup failed: " : "restore failed, the database was left as it was: ") << r.describe()

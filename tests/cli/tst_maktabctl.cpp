@@ -114,6 +114,13 @@ void TstMaktabctl::backupRestoreRoundTrip()
     QCOMPARE(ctl(QStringList{QStringLiteral("restore"), file} + connectionArgs(p), &out, &err), 0);
     QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM client")).toString(), QStringLiteral("زبون قديم"));
     QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Bfile FROM report")).toByteArray(), doc);
+
+    // Onto a server without the office database: it is created, then filled.
+    DbParams fresh = p;
+    fresh.database = p.database + QStringLiteral("_new");
+    QCOMPARE(ctl(QStringList{QStringLiteral("restore"), file} + connectionArgs(fresh), &out, &err), 0);
+    QSqlDatabase other = test::openConnection(fresh, QStringLiteral("fresh"));
+    QCOMPARE(sql::scalar(other, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("زبون قديم"));
 }
 
 void TstMaktabctl::brokenRestoreLeavesDatabase()
