@@ -537,9 +537,10 @@ BackupResult BackupService::swapIn(const QString &scratch)
         dropTriggers(co.db(), previousOnSwapped);
         sql::execPlain(co.db(), QStringLiteral("RENAME TABLE ") + forward.join(QStringLiteral(", ")));
         moved = true;
+        // Functions first: views call them.
+        createRoutines(co.db(), fresh.routines);
         createTriggers(co.db(), fresh.triggers);
         createViews(co.db(), fresh.views);
-        createRoutines(co.db(), fresh.routines);
         setSqlMode(co.db(), savedMode);
     } catch (const DbError &e) {
         r.failure = BackupResult::Failure::Database;
@@ -549,9 +550,9 @@ BackupResult BackupService::swapIn(const QString &scratch)
             dropTriggers(co.db(), fresh.triggers);
             if (moved)
                 sql::execPlain(co.db(), QStringLiteral("RENAME TABLE ") + backward.join(QStringLiteral(", ")));
+            createRoutines(co.db(), previous.routines);
             createTriggers(co.db(), previousOnSwapped);
             createViews(co.db(), previous.views);
-            createRoutines(co.db(), previous.routines);
         } catch (const DbError &e2) {
             r.detail += QStringLiteral("\n") + e2.message();
         }

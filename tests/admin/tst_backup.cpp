@@ -29,6 +29,7 @@ private slots:
     void brokenFileLeavesOfficeUntouched();
     void brokenFileThroughWindow();
     void otherAccountsObjectsRestore();
+    void failedSwapPutsOfficeBack();
     void failedBackupKeepsEarlierFile();
     void backupDialogChecks();
 
@@ -248,6 +249,29 @@ void TstBackup::otherAccountsObjectsRestore()
     QVERIFY(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
                                            "DATABASE()")).toInt() > 10);
     QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("بن علي"));
+}
+
+// The file loads, but one of its views cannot take its place in the office
+// (a table of the office has that name): the swap is undone.
+void TstBackup::failedSwapPutsOfficeBack()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::seedOffice(db, 500);
+    test::changeOffice(db);
+    test::mustExec(db, QStringLiteral("CREATE TABLE notes (a INT)"));
+    test::mustExec(db, QStringLiteral("INSERT INTO notes VALUES (42)"));
+    const QMap<QString, QString> before = test::snapshot(db);
+
+    QByteArray file = m_goodBackup;
+    file.insert(file.lastIndexOf("-- Dump completed"), "CREATE VIEW notes AS SELECT 1 AS a;\n");
+    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("clash.qod"), file));
+    QCOMPARE(r.failure, BackupResult::Failure::Database);
+    QVERIFY2(r.detail.contains(QStringLiteral("notes")), qPrintable(r.detail));
+    QCOMPARE(test::snapshot(db), before);
+    QVERIFY(!scratchExists(p));
+    sql::exec(db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) VALUES ('after', 'failure')"));
+    QVERIFY(sql::scalar(db, QStringLiteral("SELECT Cl_Id FROM client WHERE Cl_Nom = 'after'")).toLongLong() != -1);
 }
 
 void TstBackup::failedBackupKeepsEarlierFile()
