@@ -30,6 +30,7 @@ private slots:
     void brokenFileThroughWindow();
     void otherAccountsObjectsRestore();
     void failedSwapPutsOfficeBack();
+    void officeAccountPrivileges();
     void failedBackupKeepsEarlierFile();
     void backupDialogChecks();
 
@@ -272,6 +273,47 @@ void TstBackup::failedSwapPutsOfficeBack()
     QVERIFY(!scratchExists(p));
     sql::exec(db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) VALUES ('after', 'failure')"));
     QVERIFY(sql::scalar(db, QStringLiteral("SELECT Cl_Id FROM client WHERE Cl_Nom = 'after'")).toLongLong() != -1);
+}
+
+// The office account holds privileges on the office database and on its
+// scratch database only (as a provisioned server grants them): that suffices;
+// without the scratch database's grant the restore is refused untouched.
+void TstBackup::officeAccountPrivileges()
+{
+    QSqlDatabase server = test::openConnection(test::serverParams(), QStringLiteral("server"));
+    const QString name = QStringLiteral("lim%1").arg(QCoreApplication::applicationPid());
+    DbParams p = test::serverParams();
+    p.user = QStringLiteral("clerk_") + name;
+    p.password = QStringLiteral("pw-") + name;
+    p.database = name;
+    const QString account = QStringLiteral("'%1'@'%'").arg(p.user);
+    test::mustExec(server, QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(account, p.password));
+    test::mustExec(server, QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2").arg(name, account));
+    const QString scratchGrant = QStringLiteral("ALL PRIVILEGES ON `%1\\_restore`.* ").arg(name);
+    QString message;
+    QCOMPARE(db::createOfficeDatabase(p, &message), db::CreateOutcome::Created);
+    {
+        QSqlDatabase db = test::openConnection(p, QStringLiteral("limited"));
+        test::seedOffice(db, 1000);
+        const QMap<QString, QString> saved = test::snapshot(db);
+        const QString file = m_dir.filePath(QStringLiteral("limited.qod"));
+        BackupResult r = BackupService(p).backup(file);
+        QVERIFY2(r.ok(), qPrintable(r.describe()));
+        test::changeOffice(db);
+        const QMap<QString, QString> changed = test::snapshot(db);
+
+        r = BackupService(p).restore(file);
+        QCOMPARE(r.failure, BackupResult::Failure::Database);
+        QVERIFY2(r.detail.contains(QStringLiteral("denied")), qPrintable(r.detail));
+        QCOMPARE(test::snapshot(db), changed);
+
+        test::mustExec(server, QStringLiteral("GRANT ") + scratchGrant + QStringLiteral("TO ") + account);
+        r = BackupService(p).restore(file);
+        QVERIFY2(r.ok(), qPrintable(r.describe()));
+        QCOMPARE(test::snapshot(db), saved);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("limited"));
+    test::mustExec(server, QStringLiteral("DROP USER ") + account);
 }
 
 void TstBackup::failedBackupKeepsEarlierFile()
