@@ -1,5 +1,7 @@
 #include "admin/BackupService.h"
 
+#include "db/SchemaRunner.h"
+
 #include "core/DbError.h"
 #include "core/Sql.h"
 
@@ -311,7 +313,7 @@ QString BackupService::programPath(const QString &name)
     return p;
 }
 
-QString BackupService::scratchDatabase() const { return (m_params.database + QStringLiteral("_restore")).left(64); }
+QString BackupService::scratchDatabase() const { return db::restoreScratchName(m_params.database); }
 
 BackupResult BackupService::runProgram(const QString &program, const QStringList &args, const QString &inputFile)
 {
