@@ -296,7 +296,7 @@ void TFSowAffaire::run(const BoundQuery &query, bool showErrors)
         m_model->setHeaderData(i, Qt::Horizontal, titles[i]);
     applyColumns();
     if (m_model->rowCount() > 0)
-        m_grid->selectRow(0);
+        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
 }
 
 void TFSowAffaire::applyColumns()

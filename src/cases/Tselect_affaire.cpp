@@ -89,7 +89,7 @@ void Tselect_affaire::search(const QString &text)
 void Tselect_affaire::selectFirst()
 {
     if (m_proxy->rowCount() > 0)
-        m_grid->selectRow(0);
+        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
 }
 
 int Tselect_affaire::visibleRows() const { return m_proxy->rowCount(); }

@@ -132,7 +132,7 @@ void TFClient::reload()
         if (m_model->index(r, ColId).data().toLongLong() == *keep)
             row = r;
     if (m_model->rowCount() > 0)
-        m_grid->selectRow(row);
+        m_grid->setCurrentIndex(m_grid->model()->index(row, 0));
 }
 
 std::optional<qint64> TFClient::currentClient() const
