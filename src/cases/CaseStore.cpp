@@ -4,7 +4,6 @@
 #include "core/Sql.h"
 #include "core/TFData.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace maktab {
@@ -22,29 +21,6 @@ QVariant nullIfInvalid(const QVariant &v, QMetaType type)
 QString text(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
 
 QString selectList(const QStringList &fields) { return fields.join(QStringLiteral(", ")); }
-
-// Serialises the numbering of new cases across workstations. The lock is the
-// server's named lock of this database; it is released after the commit or
-// rollback, and by the server when the connection drops.
-class NumberLock {
-public:
-    explicit NumberLock(const QSqlDatabase &db)
-        : m_db(db)
-    {
-        const QVariant got = sql::scalar(
-            m_db, QStringLiteral("SELECT GET_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'), 15)"));
-        if (got.isNull() || got.toInt() != 1)
-            throw DbError(QStringLiteral("تعذر حجز رقم القضية: قاعدة البيانات مشغولة، حاول مرة أخرى"));
-    }
-    ~NumberLock()
-    {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'))"));
-    }
-
-private:
-    QSqlDatabase m_db;
-};
 
 class Transaction {
 public:
@@ -80,6 +56,21 @@ QList<NamedKey> namedKeys(QSqlQuery q)
 }
 
 } // namespace
+
+CaseNumberLock::CaseNumberLock(const QSqlDatabase &db)
+    : m_db(db)
+{
+    const QVariant got =
+        sql::scalar(m_db, QStringLiteral("SELECT GET_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'), 15)"));
+    if (got.isNull() || got.toInt() != 1)
+        throw DbError(QStringLiteral("تعذر حجز رقم القضية: قاعدة البيانات مشغولة، حاول مرة أخرى"));
+}
+
+CaseNumberLock::~CaseNumberLock()
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'))"));
+}
 
 int CaseStore::proposeNumber() const
 {
@@ -157,7 +148,7 @@ std::optional<CaseRecord> CaseStore::load(qint64 afId) const
 NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
                                     const std::optional<FirstHearing> &hearing)
 {
-    NumberLock lock(m_db);
+    CaseNumberLock lock(m_db);
     Transaction tx(m_db);
     NewCaseResult res;
     res.year = sql::scalar(m_db, QStringLiteral("SELECT YEAR(CURDATE())")).toInt();
