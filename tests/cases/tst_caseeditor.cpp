@@ -359,6 +359,11 @@ void TstCaseEditor::feeTakesDigitsOnly()
     Office o;
     TF_ADD_AFFAIRE w(*o.data);
     w.prepareNew();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // the chamber list sends the focus back while no class is chosen
+    child<QComboBox>(&w, "ComboNature")->setFocus();
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(&w, "Combo_clasess"));
     auto *fee = child<QLineEdit>(&w, "sEdit3");
     QCOMPARE(fee->text(), QStringLiteral("0"));
     fee->clear();
@@ -407,6 +412,12 @@ void TstCaseEditor::typingInCourtListAddsACourt()
     QTest::keyClick(courts, Qt::Key_Up);
     QTest::keyClick(courts, Qt::Key_Return);
     QCOMPARE(p.asked().size(), size_t(1));
+    // the button beside the list opens the same dialog; cancelling adds nothing
+    p.answerDialog([](QDialog *) { return int(QDialog::Rejected); });
+    QTest::mouseClick(child<QPushButton>(&w, "BtnAddCourt"), Qt::LeftButton);
+    QCOMPARE(p.asked().size(), size_t(2));
+    QCOMPARE(courts->count(), 2);
+    QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM court")).toInt(), 2);
     // offered by every editor opened afterwards
     TF_ADD_AFFAIRE later(*o.data);
     later.prepareNew();
