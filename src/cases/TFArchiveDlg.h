@@ -1,0 +1,25 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+
+namespace maktab {
+
+// Asks for the archive number (number / four-digit year) of a decided case.
+class TFArchiveDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFArchiveDlg(QWidget *parent = nullptr);
+
+    void setProposal(int number, int year);
+    QString number() const;
+    QString year() const;
+
+    void accept() override;
+
+private:
+    QLineEdit *m_number;
+    QLineEdit *m_year;
+};
+
+} // namespace maktab
