@@ -111,7 +111,7 @@ void ContactStore::updatePerson(const ContactRecord &r) const
               {text(r.name), text(r.additional), r.tell, r.tell2, r.email, orNull(r.birthDate), r.address, r.type, r.id});
 }
 
-CourtRecord ContactStore::court(qint64 id) const
+ContactCourt ContactStore::court(qint64 id) const
 {
     QSqlQuery q = sql::exec(m_db,
                             QStringLiteral("SELECT Co_id, Co_Nom, co_class, Co_wilaya, Co_Tell, Co_fax, Co_Email "
@@ -123,7 +123,7 @@ CourtRecord ContactStore::court(qint64 id) const
             q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
 }
 
-qint64 ContactStore::addCourt(const CourtRecord &r) const
+qint64 ContactStore::addCourt(const ContactCourt &r) const
 {
     const qint64 key = newKey(r.name);
     sql::exec(m_db,
@@ -133,7 +133,7 @@ qint64 ContactStore::addCourt(const CourtRecord &r) const
     return key;
 }
 
-void ContactStore::updateCourt(const CourtRecord &r) const
+void ContactStore::updateCourt(const ContactCourt &r) const
 {
     sql::exec(m_db,
               QStringLiteral("UPDATE court SET Co_Nom = ?, co_class = ?, Co_wilaya = ?, Co_Tell = ?, Co_fax = ?, "

@@ -19,7 +19,7 @@ struct ContactRecord {
 };
 
 // A court as the court dialog edits it.
-struct CourtRecord {
+struct ContactCourt {
     qint64 id = 0;          // 0 for a new court
     QString name;           // Co_Nom
     int courtClass = 0;     // co_class
@@ -61,9 +61,9 @@ public:
     qint64 addPerson(const ContactRecord &record) const;
     void updatePerson(const ContactRecord &record) const;
 
-    CourtRecord court(qint64 id) const;      // throws DbError when missing
-    qint64 addCourt(const CourtRecord &record) const;
-    void updateCourt(const CourtRecord &record) const;
+    ContactCourt court(qint64 id) const;      // throws DbError when missing
+    qint64 addCourt(const ContactCourt &record) const;
+    void updateCourt(const ContactCourt &record) const;
 
     // Soft-deletes a client who owes nothing (Credit <= 0).
     DeleteOutcome deleteClient(qint64 id) const;

@@ -163,7 +163,7 @@ void TFCONTACT::add()
         if (tab == ContactStore::kCourtsTab) {
             if (!m_editors.court)
                 return;
-            CourtRecord record;
+            ContactCourt record;
             if (!m_editors.court(record, this))
                 return;
             load(m_store.addCourt(record));
@@ -194,7 +194,7 @@ void TFCONTACT::edit()
         if (tab == ContactStore::kCourtsTab) {
             if (!m_editors.court)
                 return;
-            CourtRecord record = m_store.court(id);
+            ContactCourt record = m_store.court(id);
             if (!m_editors.court(record, this))
                 return;
             record.id = id;

@@ -20,7 +20,7 @@ struct ContactEditors {
     // additional-clients field is shown only when `showAdditional`.
     std::function<bool(ContactRecord &record, bool showAdditional, QWidget *parent)> person;
     // The court dialog.
-    std::function<bool(CourtRecord &record, QWidget *parent)> court;
+    std::function<bool(ContactCourt &record, QWidget *parent)> court;
 };
 
 // The office's address book: clients, five other kinds of persons and the

@@ -37,7 +37,7 @@ QString DashboardQueries::caseJoins()
         " LEFT JOIN `user` u ON u.Us_id = IF(a.af_user REGEXP '^[0-9]{1,9}$', a.af_user, NULL)");
 }
 
-BoundStatement DashboardQueries::countsStatement(const QDate &today, const QString &userId)
+BoundQuery DashboardQueries::countsStatement(const QDate &today, const QString &userId)
 {
     // Sum over the union of the five periods, read once through retard2's date index.
     QString text = QStringLiteral("SELECT ");
@@ -61,8 +61,8 @@ BoundStatement DashboardQueries::countsStatement(const QDate &today, const QStri
 
 std::array<int, 5> DashboardQueries::counts(const QSqlDatabase &db, const QDate &today, const QString &userId)
 {
-    const BoundStatement st = countsStatement(today, userId);
-    QSqlQuery q = sql::exec(db, st.text, st.values);
+    const BoundQuery st = countsStatement(today, userId);
+    QSqlQuery q = sql::exec(db, st.statement, st.values);
     std::array<int, 5> out{};
     if (q.next())
         for (int i = 0; i < 5; ++i)
@@ -70,7 +70,7 @@ std::array<int, 5> DashboardQueries::counts(const QSqlDatabase &db, const QDate 
     return out;
 }
 
-BoundStatement DashboardQueries::tabList(int tab, const QDate &today, const QString &userId)
+BoundQuery DashboardQueries::tabList(int tab, const QDate &today, const QString &userId)
 {
     const DayRange r = HearingPeriods::forTab(tab, today);
     return {caseColumns() + QStringLiteral(" FROM retard2 r JOIN affaire a ON a.af_Id = r.Re_affaire") + caseJoins()
@@ -91,7 +91,7 @@ QString DashboardQueries::containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-BoundStatement DashboardQueries::search(const QString &text, const QString &userId)
+BoundQuery DashboardQueries::search(const QString &text, const QString &userId)
 {
     // The concatenation the users are used to: the first six parts as they stand
     // (a null one makes the case unmatchable), the rest with nulls as empty texts.
@@ -104,26 +104,26 @@ BoundStatement DashboardQueries::search(const QString &text, const QString &user
     return {stmt, {userId, containsPattern(text)}};
 }
 
-BoundStatement DashboardQueries::byHearingDate(const QDate &date, const QString &userId)
+BoundQuery DashboardQueries::byHearingDate(const QDate &date, const QString &userId)
 {
     return {caseColumns() + QStringLiteral(" FROM retard2 r JOIN affaire a ON a.af_Id = r.Re_affaire") + caseJoins()
                 + QStringLiteral(" WHERE r.ReDate = ? AND a.deleted = 0") + kVisible + kOrder,
             {date, userId}};
 }
 
-BoundStatement DashboardQueries::byClient(qint64 clientId, const QString &userId)
+BoundQuery DashboardQueries::byClient(qint64 clientId, const QString &userId)
 {
     return {caseColumns() + QStringLiteral(" FROM affaire a LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id") + caseJoins()
                 + QStringLiteral(" WHERE a.af_Client = ? AND a.deleted = 0") + kVisible + kOrder,
             {clientId, userId}};
 }
 
-QList<QSqlRecord> DashboardQueries::fetch(const QSqlDatabase &db, const BoundStatement &st)
+QList<QSqlRecord> DashboardQueries::fetch(const QSqlDatabase &db, const BoundQuery &st)
 {
     // Read once, front to back: a forward-only result skips Qt's row cache.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(st.text))
+    if (!q.prepare(st.statement))
         throw DbError(q.lastError());
     for (const QVariant &v : st.values)
         q.addBindValue(v);

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/BoundQuery.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -8,14 +10,6 @@
 #include <array>
 
 namespace maktab {
-
-// A statement and the values bound to its placeholders, in order. The case grid
-// keeps the one it showed last so a title click can re-sort it.
-struct BoundStatement {
-    QString text;
-    QVariantList values;
-    bool isEmpty() const { return text.isEmpty(); }
-};
 
 // The dashboard's statements on cases. Every list shows only cases the account may
 // see: " af_user > 0 " and not another account's secret case (what Get_permission
@@ -27,16 +21,16 @@ public:
     // Counts per tab (index 0 to 4) of the cases, not archived and with at least one
     // hearing, whose latest hearing falls in the tab's period. One statement over
     // the hearing-date index.
-    static BoundStatement countsStatement(const QDate &today, const QString &userId);
+    static BoundQuery countsStatement(const QDate &today, const QString &userId);
     static std::array<int, 5> counts(const QSqlDatabase &db, const QDate &today, const QString &userId);
 
     // The list of a tab (-1: no tab chosen yet, the next seven days).
-    static BoundStatement tabList(int tab, const QDate &today, const QString &userId);
+    static BoundQuery tabList(int tab, const QDate &today, const QString &userId);
     // Substring search over the case's numbers, names, subject, hearing date and court;
     // finds archived and hearing-less cases too. The text is matched as typed.
-    static BoundStatement search(const QString &text, const QString &userId);
-    static BoundStatement byHearingDate(const QDate &date, const QString &userId);
-    static BoundStatement byClient(qint64 clientId, const QString &userId);
+    static BoundQuery search(const QString &text, const QString &userId);
+    static BoundQuery byHearingDate(const QDate &date, const QString &userId);
+    static BoundQuery byClient(qint64 clientId, const QString &userId);
 
     // The select list and joins of every case list: the vaffaire columns the dashboard
     // and the case commands use (a command needing more reads the case by af_Id).
@@ -47,7 +41,7 @@ public:
     static QString containsPattern(const QString &text);
 
     // Runs `st` and returns its rows; throws DbError.
-    static QList<QSqlRecord> fetch(const QSqlDatabase &db, const BoundStatement &st);
+    static QList<QSqlRecord> fetch(const QSqlDatabase &db, const BoundQuery &st);
 };
 
 } // namespace maktab

@@ -713,7 +713,7 @@ void TFBureaux::sTabControl1Change()
     loadStatement(m_sqlBureau);
 }
 
-void TFBureaux::loadStatement(const BoundStatement &st)
+void TFBureaux::loadStatement(const BoundQuery &st)
 {
     m_current = st;
     if (st.isEmpty()) {
@@ -770,8 +770,8 @@ void TFBureaux::ClickTitleGrid(int column)
     const QString field = m_model->field(column);
     if (field.isEmpty() || m_current.isEmpty())
         return;
-    BoundStatement st = m_current;
-    st.text = m_grid.ClickTitleGrid(field, st.text);
+    BoundQuery st = m_current;
+    st.statement = m_grid.ClickTitleGrid(field, st.statement);
     loadStatement(st);
 }
 

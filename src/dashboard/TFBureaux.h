@@ -110,14 +110,18 @@ public:
     void searchByClient();
     // Reruns the grid's current statement (after a command changed cases).
     void refreshCaseList();
+    // Runs the handler of `window` as its button would, with the refreshes that follow it.
+    bool runWindow(Window window);
+    // Shows the cases of `st` in the grid (the advanced search's results).
+    void loadStatement(const BoundQuery &st);
     // Runs the search field's search now (typing runs it once the keys pause).
     void applySearch();
 
     int tabIndex() const { return m_tab; }
     void setTabIndex(int index);     // selects a tab (or none with -1) and loads it
     std::array<int, 5> counters() const { return m_counts; }
-    const BoundStatement &SQL_BUREAU() const { return m_sqlBureau; }
-    const BoundStatement &currentStatement() const { return m_current; }
+    const BoundQuery &SQL_BUREAU() const { return m_sqlBureau; }
+    const BoundQuery &currentStatement() const { return m_current; }
     CaseListModel *caseModel() const { return m_model; }
     QList<TAppointmentPanel *> AppointmentPanels() const { return m_panels; }
     int CURRSKIN() const { return m_skin; }
@@ -154,9 +158,7 @@ private:
     QToolButton *toolButton(const QString &name, const QString &caption, QWidget *parent);
     void bindWindow(QToolButton *button, Window window);
     void bindWindow(QAction *action, Window window);
-    bool runWindow(Window window);
     void runCaseCommand(CaseCommand command);
-    void loadStatement(const BoundStatement &st);
     void onSearchChanged(const QString &text);
     void onLanguageChosen(int index);
     void applyLanguage();
@@ -179,8 +181,8 @@ private:
     int m_skin = 0;
     int m_tab = -1;
     std::array<int, 5> m_counts{};
-    BoundStatement m_sqlBureau;
-    BoundStatement m_current;
+    BoundQuery m_sqlBureau;
+    BoundQuery m_current;
     std::function<QDateTime()> m_clock;
 
     QHash<int, WindowHandler> m_windowHandlers;

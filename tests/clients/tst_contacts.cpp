@@ -21,9 +21,9 @@ struct FakeEditors {
     int courtCalls = 0;
     bool lastShowAdditional = false;
     ContactRecord lastPerson;
-    CourtRecord lastCourt;
+    ContactCourt lastCourt;
     std::function<void(ContactRecord &)> fillPerson;
-    std::function<void(CourtRecord &)> fillCourt;
+    std::function<void(ContactCourt &)> fillCourt;
     bool accept = true;
 
     ContactEditors editors()
@@ -36,7 +36,7 @@ struct FakeEditors {
                         fillPerson(r);
                     return accept;
                 },
-                [this](CourtRecord &r, QWidget *) {
+                [this](ContactCourt &r, QWidget *) {
                     ++courtCalls;
                     lastCourt = r;
                     if (fillCourt)
@@ -239,7 +239,7 @@ void TstContacts::addAndEditCourt()
 {
     Office o;
     FakeEditors fake;
-    fake.fillCourt = [](CourtRecord &r) {
+    fake.fillCourt = [](ContactCourt &r) {
         r.name = QStringLiteral("مجلس قضاء المدية");
         r.courtClass = 1;
         r.address = QStringLiteral("المدية");
@@ -256,17 +256,17 @@ void TstContacts::addAndEditCourt()
     QVERIFY(id > 0);
     QCOMPARE(ContactStore(o.db()).court(id).courtClass, 1);
 
-    fake.fillCourt = [](CourtRecord &r) { r.tell = QStringLiteral("025589999"); };
+    fake.fillCourt = [](ContactCourt &r) { r.tell = QStringLiteral("025589999"); };
     click(w, "btnEdit");
     QCOMPARE(fake.lastCourt.name, QStringLiteral("مجلس قضاء المدية"));
-    const CourtRecord r = ContactStore(o.db()).court(id);
+    const ContactCourt r = ContactStore(o.db()).court(id);
     QCOMPARE(r.tell, QStringLiteral("025589999"));
     QCOMPARE(r.email, QStringLiteral("medea@mj.dz"));
     QCOMPARE(fake.personCalls, 0);
 
     // A value too long for its column is refused by the database and shown; nothing changes.
     test::ScriptedPrompter p;
-    fake.fillCourt = [](CourtRecord &r) { r.tell = QStringLiteral("0123456789012345"); };
+    fake.fillCourt = [](ContactCourt &r) { r.tell = QStringLiteral("0123456789012345"); };
     click(w, "btnEdit");
     QCOMPARE(p.asked().size(), size_t(1));
     QCOMPARE(p.asked().front().kind, QStringLiteral("error"));

@@ -425,7 +425,7 @@ void TstDashboard::titleClickSortsAndShares()
         return out;
     };
     emit header->sectionClicked(fnum);
-    QVERIFY(w->currentStatement().text.endsWith(QStringLiteral(" order by Fnum desc")));
+    QVERIFY(w->currentStatement().statement.endsWith(QStringLiteral(" order by Fnum desc")));
     QStringList desc = order();
     QStringList sorted = desc;
     std::sort(sorted.begin(), sorted.end(), std::greater<>());
@@ -433,10 +433,10 @@ void TstDashboard::titleClickSortsAndShares()
     // A click in another grid using the service flips the direction for this one too.
     w->gridServices().ClickTitleGrid(QStringLiteral("Cl_Nom"), QStringLiteral("SELECT * FROM client order by Cl_Nom asc"));
     emit header->sectionClicked(fnum);
-    QVERIFY(w->currentStatement().text.endsWith(QStringLiteral(" order by Fnum desc")));
+    QVERIFY(w->currentStatement().statement.endsWith(QStringLiteral(" order by Fnum desc")));
     emit header->sectionClicked(fnum);
-    QVERIFY(w->currentStatement().text.endsWith(QStringLiteral(" order by Fnum asc")));
-    QCOMPARE(w->currentStatement().text.count(QStringLiteral("order by"), Qt::CaseInsensitive), 1);
+    QVERIFY(w->currentStatement().statement.endsWith(QStringLiteral(" order by Fnum asc")));
+    QCOMPARE(w->currentStatement().statement.count(QStringLiteral("order by"), Qt::CaseInsensitive), 1);
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(order(), sorted);
 }

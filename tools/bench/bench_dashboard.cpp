@@ -105,7 +105,7 @@ double median(int runs, const std::function<int()> &op, int *rows)
     return ms[ms.size() / 2];
 }
 
-int fetchAll(const QSqlDatabase &db, const BoundStatement &st) { return int(DashboardQueries::fetch(db, st).size()); }
+int fetchAll(const QSqlDatabase &db, const BoundQuery &st) { return int(DashboardQueries::fetch(db, st).size()); }
 
 int fetchLiteral(const QSqlDatabase &db, const QString &s)
 {
