@@ -1,5 +1,6 @@
 #include "clients/ContactStore.h"
 
+#include "core/BoundQuery.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 
@@ -13,16 +14,6 @@ const QString kCourtColumns =
     QStringLiteral("SELECT Co_id, Co_Nom, Co_Tell, Co_fax, '' AS Cl_date, Co_Email, Co_wilaya FROM court ");
 const QString kPersonColumns =
     QStringLiteral("SELECT Cl_Id, Cl_Nom, Cl_tell, Cl_tell2, Cl_date, Cl_Email, Cl_lieu FROM client ");
-
-// The search text as a LIKE pattern matching it anywhere, its own wildcards taken literally.
-QString containsPattern(const QString &text)
-{
-    QString s = text;
-    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    s.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    s.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + s + QLatin1Char('%');
-}
 
 QVariant orNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
 
@@ -44,10 +35,10 @@ QList<ContactRow> ContactStore::list(int tab, const QString &search) const
         values << tab;
     if (searching) {
         statement += courts ? QStringLiteral("AND CONCAT(Co_Nom, IFNULL(Co_Tell, ''), IFNULL(Co_fax, ''), "
-                                             "IFNULL(Co_wilaya, ''), IFNULL(Co_Email, '')) LIKE ? ")
+                                             "IFNULL(Co_wilaya, ''), IFNULL(Co_Email, '')) LIKE ? ESCAPE '!' ")
                             : QStringLiteral("AND CONCAT(Cl_Nom, IFNULL(Cl_Prenom, ''), IFNULL(Cl_tell, ''), "
-                                             "IFNULL(Cl_tell2, ''), IFNULL(Cl_lieu, ''), IFNULL(Cl_Email, '')) LIKE ? ");
-        values << containsPattern(search);
+                                             "IFNULL(Cl_tell2, ''), IFNULL(Cl_lieu, ''), IFNULL(Cl_Email, '')) LIKE ? ESCAPE '!' ");
+        values << likeContains(search);
     }
     statement += QStringLiteral("ORDER BY created_at, ") + (courts ? QStringLiteral("Co_id") : QStringLiteral("Cl_Id"));
     if (searching)

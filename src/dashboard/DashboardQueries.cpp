@@ -79,18 +79,6 @@ BoundQuery DashboardQueries::tabList(int tab, const QDate &today, const QString 
             {r.from, r.to, userId}};
 }
 
-QString DashboardQueries::containsPattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('!');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 BoundQuery DashboardQueries::search(const QString &text, const QString &userId)
 {
     // The concatenation the users are used to: the first six parts as they stand
@@ -101,7 +89,7 @@ BoundQuery DashboardQueries::search(const QString &text, const QString &userId)
                          " CONCAT(a.af_Anne, '/', a.af_Num), IFNULL(a.af_NumCourt, ''), IFNULL(r.ReDate, ''),"
                          " IFNULL(a.Af_Lieu, ''), IFNULL(co.Co_Nom, '')) LIKE ? ESCAPE '!'")
         + kOrder;
-    return {stmt, {userId, containsPattern(text)}};
+    return {stmt, {userId, likeContains(text)}};
 }
 
 BoundQuery DashboardQueries::byHearingDate(const QDate &date, const QString &userId)

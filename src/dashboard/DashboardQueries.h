@@ -37,9 +37,6 @@ public:
     static QString caseColumns();
     static QString caseJoins();
 
-    // `text` as a LIKE pattern (escape character '!') that matches it as a substring.
-    static QString containsPattern(const QString &text);
-
     // Runs `st` and returns its rows; throws DbError.
     static QList<QSqlRecord> fetch(const QSqlDatabase &db, const BoundQuery &st);
 };
