@@ -5,7 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # Lets worktrees and fresh clones share compiled objects.
 export CCACHE_BASEDIR="$root"
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
+# Configure every time: new subsystem and test folders are found by globbing.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"

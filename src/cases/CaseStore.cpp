@@ -4,7 +4,6 @@
 #include "core/Sql.h"
 #include "core/TFData.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace maktab {
@@ -18,30 +17,10 @@ QVariant nullIfInvalid(const QVariant &v, QMetaType type)
     return (v.isValid() && !v.isNull()) ? v : QVariant(type);
 }
 
+// A text for a NOT NULL column: an empty field is stored as an empty text.
+QString text(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
+
 QString selectList(const QStringList &fields) { return fields.join(QStringLiteral(", ")); }
-
-// Serialises the numbering of new cases across workstations. The lock is the
-// server's named lock of this database; it is released after the commit or
-// rollback, and by the server when the connection drops.
-class NumberLock {
-public:
-    explicit NumberLock(const QSqlDatabase &db)
-        : m_db(db)
-    {
-        const QVariant got = sql::scalar(
-            m_db, QStringLiteral("SELECT GET_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'), 15)"));
-        if (got.isNull() || got.toInt() != 1)
-            throw DbError(QStringLiteral("تعذر حجز رقم القضية: قاعدة البيانات مشغولة، حاول مرة أخرى"));
-    }
-    ~NumberLock()
-    {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'))"));
-    }
-
-private:
-    QSqlDatabase m_db;
-};
 
 class Transaction {
 public:
@@ -77,6 +56,21 @@ QList<NamedKey> namedKeys(QSqlQuery q)
 }
 
 } // namespace
+
+CaseNumberLock::CaseNumberLock(const QSqlDatabase &db)
+    : m_db(db)
+{
+    const QVariant got =
+        sql::scalar(m_db, QStringLiteral("SELECT GET_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'), 15)"));
+    if (got.isNull() || got.toInt() != 1)
+        throw DbError(QStringLiteral("تعذر حجز رقم القضية: قاعدة البيانات مشغولة، حاول مرة أخرى"));
+}
+
+CaseNumberLock::~CaseNumberLock()
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'))"));
+}
 
 int CaseStore::proposeNumber() const
 {
@@ -154,7 +148,7 @@ std::optional<CaseRecord> CaseStore::load(qint64 afId) const
 NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
                                     const std::optional<FirstHearing> &hearing)
 {
-    NumberLock lock(m_db);
+    CaseNumberLock lock(m_db);
     Transaction tx(m_db);
     NewCaseResult res;
     res.year = sql::scalar(m_db, QStringLiteral("SELECT YEAR(CURDATE())")).toInt();
@@ -173,7 +167,7 @@ NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
     res.afId = sql::scalar(m_db,
                            QStringLiteral("SELECT NewRowKey(CONCAT_WS('|', ?, ?, ?, ?, ?, ?, SYSDATE(6), "
                                           "CRC32(0x04C11DB7)))"),
-                           {rec.natureId, rec.afClass, rec.typeClient, rec.clientId, rec.contre, rec.objectif})
+                           {rec.natureId, rec.afClass, text(rec.typeClient), rec.clientId, text(rec.contre), text(rec.objectif)})
                    .toLongLong();
 
     const QVariant nullText(QMetaType::fromType<QString>());
@@ -183,8 +177,8 @@ NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
                              "af_DateDossier, af_Contre, af_Observation, af_Prix, Af_Lieu, af_Anne, af_NumCourt, "
                              "af_Arch, Af_Nature, af_user, af_secret, af_type_2, af_NUM_EnQ, af_plus1) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?)"),
-              {res.afId, res.number, rec.afClass, rec.typeClient, rec.clientId, rec.objectif, rec.dateDossier,
-               rec.contre, rec.observation, nullIfInvalid(rec.prix, QMetaType::fromType<double>()),
+              {res.afId, res.number, rec.afClass, text(rec.typeClient), rec.clientId, text(rec.objectif), rec.dateDossier,
+               text(rec.contre), rec.observation, nullIfInvalid(rec.prix, QMetaType::fromType<double>()),
                nullIfInvalid(rec.courtId, QMetaType::fromType<qint64>()), res.year, numCourt, hearing ? 2 : 1,
                nullIfInvalid(rec.natureId, QMetaType::fromType<int>()),
                rec.userId.isValid() && !rec.userId.isNull() ? QVariant(rec.userId.toString()) : nullText,
@@ -195,7 +189,7 @@ NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
         sql::exec(m_db,
                   QStringLiteral("INSERT INTO retard (Re_id, Pe_afnum, ReDate, Pe_afanne, Re_Cause, id_af) "
                                  "VALUES (NewRowKey(CONCAT_WS('|', UNIX_TIMESTAMP(), ?, ?)), ?, ?, ?, ?, ?)"),
-                  {numCourt, rec.contre, res.number, hearing->date, res.year, hearing->cause, res.afId});
+                  {numCourt, text(rec.contre), res.number, hearing->date, res.year, hearing->cause, res.afId});
     }
     tx.commit();
     return res;
@@ -208,7 +202,8 @@ void CaseStore::updateCase(const CaseRecord &rec)
                              "af_DateDossier = ?, af_Contre = ?, af_Observation = ?, af_Prix = ?, Af_Lieu = ?, "
                              "af_NumCourt = ?, Af_Nature = ?, af_user = ?, af_secret = ?, af_type_2 = '', "
                              "af_NUM_EnQ = ?, af_plus1 = ? WHERE af_Id = ?"),
-              {rec.afClass, rec.typeClient, rec.clientId, rec.objectif, rec.dateDossier, rec.contre, rec.observation,
+              {rec.afClass, text(rec.typeClient), rec.clientId, text(rec.objectif), rec.dateDossier, text(rec.contre),
+               rec.observation,
                nullIfInvalid(rec.prix, QMetaType::fromType<double>()),
                nullIfInvalid(rec.courtId, QMetaType::fromType<qint64>()),
                nullIfInvalid(rec.numCourt, QMetaType::fromType<QString>()),
@@ -227,7 +222,7 @@ qint64 CaseStore::addCourt(const CourtRecord &c)
     sql::exec(m_db,
               QStringLiteral("INSERT INTO court (Co_id, Co_Nom, Co_Tell, Co_fax, Co_Email, co_class, Co_wilaya) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-              {key, c.nom, c.tell, c.fax, c.email, c.classe, c.wilaya});
+              {key, text(c.nom), text(c.tell), text(c.fax), text(c.email), c.classe, text(c.wilaya)});
     return key;
 }
 

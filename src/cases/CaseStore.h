@@ -71,6 +71,21 @@ struct CourtRecord {
 // The zero date: a follow-up date no reminder ever matches.
 inline QDate zeroDate() { return QDate(1899, 12, 30); }
 
+// Serialises the numbering of new cases across workstations: hold it from
+// choosing a number (GetNumNewAffaire) until the insert is committed. It is
+// the server's named lock of this database, released on destruction and by
+// the server when the connection drops. Throws DbError after 15 s of waiting.
+class CaseNumberLock {
+public:
+    explicit CaseNumberLock(const QSqlDatabase &db);
+    ~CaseNumberLock();
+    CaseNumberLock(const CaseNumberLock &) = delete;
+    CaseNumberLock &operator=(const CaseNumberLock &) = delete;
+
+private:
+    QSqlDatabase m_db;
+};
+
 // Every statement of the case windows.
 class CaseStore {
 public:

@@ -1,6 +1,7 @@
 #include "cases/TFSowAffaire.h"
 
 #include "cases/CaseStore.h"
+#include "cases/DateDelegate.h"
 #include "cases/TFArchiveDlg.h"
 #include "cases/TF_ADD_AFFAIRE.h"
 #include "cases/TFilter.h"
@@ -45,6 +46,11 @@ const QString kEditCaption = QStringLiteral("التعديل على القضية 
 const QString kCompleteCaption = QStringLiteral("اتمام معلومات القضية");
 enum { ColDate = 3, ColCause = 4, ColNature = 5, ColVerdict = 7, ColFnum = 10, ColType2 = 11, ColEnq = 12,
        ColNch = 14, ColId = 16, ColArch = 17 };
+// The section title with a mark telling whether it is open.
+void setSectionOpen(QToolButton *header, bool open)
+{
+    header->setText((open ? QStringLiteral("▾  ") : QStringLiteral("◂  ")) + header->property("className").toString());
+}
 } // namespace
 
 TFSowAffaire::TFSowAffaire(TFData &data, GridServices &grids, QWidget *parent)
@@ -143,6 +149,7 @@ void TFSowAffaire::buildUi()
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->setAlternatingRowColors(true);
+    m_grid->setItemDelegate(new DateDelegate(m_grid));
 
     // Status line
     auto *status = new QFrame;
@@ -150,6 +157,7 @@ void TFSowAffaire::buildUi()
     status->setFrameShape(QFrame::StyledPanel);
     status->installEventFilter(this);
     auto *statusLay = new QHBoxLayout(status);
+    statusLay->setSpacing(40);
     m_statusClass = new QLabel;
     m_statusClass->setObjectName(QStringLiteral("LabelClass"));
     m_statusNature = new QLabel;
@@ -176,10 +184,11 @@ void TFSowAffaire::buildUi()
         auto *header = new QToolButton;
         header->setObjectName(QStringLiteral("SectionHeader%1").arg(i));
         header->setCheckable(true);
-        header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        header->setArrowType(Qt::LeftArrow);
+        header->setToolButtonStyle(Qt::ToolButtonTextOnly);
         header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        header->setText(i < classes.size() ? classes[i] : QString());
+        header->setProperty("className", i < classes.size() ? classes[i] : QString());
+        header->setAccessibleName(header->property("className").toString());
+        setSectionOpen(header, false);
         auto *body = new QWidget;
         body->setObjectName(QStringLiteral("SectionBody%1").arg(i));
         auto *bodyLay = new QVBoxLayout(body);
@@ -296,7 +305,7 @@ void TFSowAffaire::run(const BoundQuery &query, bool showErrors)
         m_model->setHeaderData(i, Qt::Horizontal, titles[i]);
     applyColumns();
     if (m_model->rowCount() > 0)
-        m_grid->selectRow(0);
+        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
 }
 
 void TFSowAffaire::applyColumns()
@@ -392,7 +401,7 @@ void TFSowAffaire::openSection(int classe)
             continue;
         QSignalBlocker b(m_sectionHeaders[i]);
         m_sectionHeaders[i]->setChecked(false);
-        m_sectionHeaders[i]->setArrowType(Qt::LeftArrow);
+        setSectionOpen(m_sectionHeaders[i], false);
         m_sectionBodies[i]->hide();
     }
     if (m_frame) {
@@ -402,7 +411,7 @@ void TFSowAffaire::openSection(int classe)
     {
         QSignalBlocker b(m_sectionHeaders[classe]);
         m_sectionHeaders[classe]->setChecked(true);
-        m_sectionHeaders[classe]->setArrowType(Qt::DownArrow);
+        setSectionOpen(m_sectionHeaders[classe], true);
     }
     m_nature = QVariant();
     m_classe = classe;
@@ -457,7 +466,7 @@ void TFSowAffaire::closeSection()
     if (m_classe >= 0 && m_classe < m_sectionBodies.size()) {
         QSignalBlocker b(m_sectionHeaders[m_classe]);
         m_sectionHeaders[m_classe]->setChecked(false);
-        m_sectionHeaders[m_classe]->setArrowType(Qt::LeftArrow);
+        setSectionOpen(m_sectionHeaders[m_classe], false);
         m_sectionBodies[m_classe]->hide();
     }
     if (m_frame) {

@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace maktab {
@@ -157,6 +159,7 @@ void TF_ADD_AFFAIRE::buildUi()
     chooseClientBtn->setObjectName(QStringLiteral("BtnChooseClient"));
     chooseClientBtn->setAccessibleName(QStringLiteral("اختيار الموكل"));
     chooseClientBtn->setToolTip(QStringLiteral("اختيار الموكل"));
+    chooseClientBtn->setFixedWidth(34);
     m_clientKey = new QLineEdit;
     m_clientKey->setObjectName(QStringLiteral("sEdit6"));
     m_clientKey->hide();
@@ -219,6 +222,7 @@ void TF_ADD_AFFAIRE::buildUi()
     addCourtBtn->setObjectName(QStringLiteral("BtnAddCourt"));
     addCourtBtn->setAccessibleName(QStringLiteral("اضافة جهة قضائية"));
     addCourtBtn->setToolTip(QStringLiteral("اضافة جهة قضائية"));
+    addCourtBtn->setFixedWidth(34);
     courtRow->addWidget(m_court, 1);
     courtRow->addWidget(addCourtBtn);
     place(QStringLiteral("إسم الجهة"), courtBox, 0)->setBuddy(m_court);
@@ -315,7 +319,16 @@ void TF_ADD_AFFAIRE::buildUi()
     lay->addLayout(buttons);
 
     connect(m_class, &QComboBox::currentIndexChanged, this, [this](int i) { fillNatures(i); });
-    resize(760, 620);
+    // Arabic paragraphs start at the right edge.
+    for (QPlainTextEdit *e : {m_subject, m_contre, m_notes}) {
+        QTextOption opt = e->document()->defaultTextOption();
+        opt.setAlignment(Qt::AlignRight);
+        opt.setTextDirection(Qt::RightToLeft);
+        e->document()->setDefaultTextOption(opt);
+    }
+    feeRow->setSpacing(6);
+    grid->setHorizontalSpacing(12);
+    resize(780, 540);
 }
 
 bool TF_ADD_AFFAIRE::isAssistant() const

@@ -17,10 +17,6 @@
 namespace maktab {
 
 namespace {
-struct Option {
-    const char *caption;
-    const char *example;
-};
 const QList<QPair<QString, QString>> kOptions = {
     {QStringLiteral("عدد القضية"), QStringLiteral(" Ex:2017/1205")},
     {QStringLiteral("رقم الارشيف"), QStringLiteral(" Ex:2011/60")},

@@ -1,6 +1,7 @@
 #include "cases/Tselect_affaire.h"
 
 #include "cases/CaseStore.h"
+#include "cases/DateDelegate.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "ui/Prompter.h"
@@ -50,6 +51,7 @@ Tselect_affaire::Tselect_affaire(TFData &data, std::optional<qint64> currentCase
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
+    m_grid->setItemDelegate(new DateDelegate(m_grid));
     auto *ok = new QPushButton(QStringLiteral("تاكيد"));
     ok->setObjectName(QStringLiteral("BtnOK"));
 
@@ -89,7 +91,7 @@ void Tselect_affaire::search(const QString &text)
 void Tselect_affaire::selectFirst()
 {
     if (m_proxy->rowCount() > 0)
-        m_grid->selectRow(0);
+        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
 }
 
 int Tselect_affaire::visibleRows() const { return m_proxy->rowCount(); }

@@ -61,6 +61,7 @@ TFClient::TFClient(TFData &data, GridServices &grids, QWidget *parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
 
     auto *bar = new QHBoxLayout;
     for (QPushButton *b : {btnAdd, btnEdit, btnDelete, m_btnDetails})
@@ -132,7 +133,7 @@ void TFClient::reload()
         if (m_model->index(r, ColId).data().toLongLong() == *keep)
             row = r;
     if (m_model->rowCount() > 0)
-        m_grid->selectRow(row);
+        m_grid->setCurrentIndex(m_grid->model()->index(row, 0));
 }
 
 std::optional<qint64> TFClient::currentClient() const
@@ -227,6 +228,9 @@ void TFClient::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_restored) {
+        // Titles readable by default; widths the user saved win.
+        m_grid->resizeColumnsToContents();
+        m_grid->setColumnWidth(ColNom, std::max(m_grid->columnWidth(ColNom), 220));
         m_grids.ReconaizeGrid(m_grid, QStringLiteral("Client"));
         m_restored = true;
     }

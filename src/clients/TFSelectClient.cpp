@@ -66,7 +66,7 @@ void TFSelectClient::reload()
     for (int i = 0; i < titles.size(); ++i)
         m_model->setHeaderData(i, Qt::Horizontal, titles[i]);
     if (m_model->rowCount() > 0)
-        m_grid->selectRow(0);
+        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
 }
 
 std::optional<ClientPick> TFSelectClient::current() const

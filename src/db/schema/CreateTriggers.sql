@@ -30,48 +30,44 @@ RETURN (SELECT af_Id FROM affaire
          ORDER BY af_Id LIMIT 1)
 $$
 
--- A hearing was recorded or changed: it becomes the case's latest one unless
--- the summary already holds a later date.
-DROP PROCEDURE IF EXISTS `NoteLatestHearing`;
-CREATE PROCEDURE `NoteLatestHearing`(IN p_case BIGINT, IN p_date DATE, IN p_cause VARCHAR(40),
-                                     IN p_num INT, IN p_anne INT, IN p_count INT)
-    MODIFIES SQL DATA
-BEGIN
-  IF EXISTS (SELECT 1 FROM retard2 WHERE Re_affaire = p_case) THEN
-    UPDATE retard2
-       SET ReDate = p_date, Re_Cause = p_cause, updated_at = CURRENT_TIMESTAMP, nbr_retard = p_count
-     WHERE Re_affaire = p_case AND p_date >= ReDate;
-  ELSE
-    INSERT INTO retard2 (Re_affaire, ReDate, Re_Cause, Pe_afnum, Pe_afanne, nbr_retard)
-    VALUES (p_case, p_date, p_cause, p_num, p_anne, p_count);
-  END IF;
-END
-$$
-
--- A hearing dated p_before went away: the summary falls back to the latest
--- live hearing dated before it, or disappears when there is none.
-DROP PROCEDURE IF EXISTS `FallBackLatestHearing`;
-CREATE PROCEDURE `FallBackLatestHearing`(IN p_case BIGINT, IN p_num INT, IN p_anne INT,
-                                         IN p_before DATE, IN p_count INT)
+-- Recomputes a case's latest-hearing summary from its live hearings: the
+-- latest date (on a tie, p_prefer, the hearing just written, then the one
+-- recorded last) and their number; no live hearing, no summary row.
+-- p_skip is a hearing about to be deleted.
+DROP PROCEDURE IF EXISTS `RefreshLatestHearing`;
+CREATE PROCEDURE `RefreshLatestHearing`(IN p_case BIGINT, IN p_num INT, IN p_anne INT,
+                                        IN p_prefer BIGINT, IN p_skip BIGINT)
     MODIFIES SQL DATA
 BEGIN
   DECLARE v_date DATE DEFAULT NULL;
   DECLARE v_cause VARCHAR(40) DEFAULT NULL;
+  DECLARE v_count INT DEFAULT 0;
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_date = NULL;
+  SELECT COUNT(*) INTO v_count
+    FROM retard
+   WHERE Pe_afnum = p_num AND Pe_afanne = p_anne AND deleted = 0
+     AND (p_skip IS NULL OR Re_id <> p_skip);
   SELECT ReDate, Re_Cause INTO v_date, v_cause
     FROM retard
-   WHERE Pe_afnum = p_num AND Pe_afanne = p_anne AND deleted = 0 AND ReDate < p_before
-   ORDER BY ReDate DESC, created_at DESC, Re_id DESC
+   WHERE Pe_afnum = p_num AND Pe_afanne = p_anne AND deleted = 0
+     AND (p_skip IS NULL OR Re_id <> p_skip)
+   ORDER BY ReDate DESC, (Re_id <=> p_prefer) DESC, created_at DESC, Re_id DESC
    LIMIT 1;
-  IF v_date IS NOT NULL THEN
+  IF v_date IS NULL THEN
+    DELETE FROM retard2 WHERE Re_affaire = p_case;
+  ELSEIF EXISTS (SELECT 1 FROM retard2 WHERE Re_affaire = p_case) THEN
     UPDATE retard2
-       SET ReDate = v_date, Re_Cause = v_cause, updated_at = CURRENT_TIMESTAMP, nbr_retard = p_count
+       SET ReDate = v_date, Re_Cause = v_cause, updated_at = CURRENT_TIMESTAMP, nbr_retard = v_count
      WHERE Re_affaire = p_case;
   ELSE
-    DELETE FROM retard2 WHERE Re_affaire = p_case;
+    INSERT INTO retard2 (Re_affaire, ReDate, Re_Cause, Pe_afnum, Pe_afanne, nbr_retard)
+    VALUES (p_case, v_date, v_cause, p_num, p_anne, v_count);
   END IF;
 END
 $$
+
+DROP PROCEDURE IF EXISTS `NoteLatestHearing`;
+DROP PROCEDURE IF EXISTS `FallBackLatestHearing`;
 
 -- Keys. A row that arrives with a key keeps it; -1, 0, '' and NULL mean "none".
 
@@ -385,9 +381,7 @@ CREATE TRIGGER `tretard_afInsert` AFTER INSERT ON `retard` FOR EACH ROW
 BEGIN
   DECLARE v_case BIGINT DEFAULT HearingCase(NEW.Pe_afnum, NEW.Pe_afanne);
   IF v_case IS NOT NULL THEN
-    CALL NoteLatestHearing(v_case, NEW.ReDate, NEW.Re_Cause, NEW.Pe_afnum, NEW.Pe_afanne,
-        (SELECT COUNT(*) FROM retard
-          WHERE Pe_afnum = NEW.Pe_afnum AND Pe_afanne = NEW.Pe_afanne AND deleted = 0));
+    CALL RefreshLatestHearing(v_case, NEW.Pe_afnum, NEW.Pe_afanne, NEW.Re_id, NULL);
   END IF;
 END
 $$
@@ -395,14 +389,15 @@ $$
 CREATE TRIGGER `tretard_afupdate` AFTER UPDATE ON `retard` FOR EACH ROW
 BEGIN
   DECLARE v_case BIGINT DEFAULT HearingCase(OLD.Pe_afnum, OLD.Pe_afanne);
-  DECLARE v_count INT DEFAULT 0;
+  DECLARE v_new_case BIGINT DEFAULT NULL;
   IF v_case IS NOT NULL THEN
-    SET v_count = (SELECT COUNT(*) FROM retard
-                    WHERE Pe_afnum = OLD.Pe_afnum AND Pe_afanne = OLD.Pe_afanne AND deleted = 0);
-    IF NEW.deleted = 1 THEN
-      CALL FallBackLatestHearing(v_case, OLD.Pe_afnum, OLD.Pe_afanne, OLD.ReDate, v_count);
-    ELSE
-      CALL NoteLatestHearing(v_case, NEW.ReDate, NEW.Re_Cause, NEW.Pe_afnum, NEW.Pe_afanne, v_count);
+    CALL RefreshLatestHearing(v_case, OLD.Pe_afnum, OLD.Pe_afanne, NEW.Re_id, NULL);
+  END IF;
+  -- A hearing moved to another case updates that case too.
+  IF NOT (NEW.Pe_afnum <=> OLD.Pe_afnum AND NEW.Pe_afanne <=> OLD.Pe_afanne) THEN
+    SET v_new_case = HearingCase(NEW.Pe_afnum, NEW.Pe_afanne);
+    IF v_new_case IS NOT NULL THEN
+      CALL RefreshLatestHearing(v_new_case, NEW.Pe_afnum, NEW.Pe_afanne, NEW.Re_id, NULL);
     END IF;
   END IF;
 END
@@ -412,8 +407,7 @@ CREATE TRIGGER `tretard_bef_delete` BEFORE DELETE ON `retard` FOR EACH ROW
 BEGIN
   DECLARE v_case BIGINT DEFAULT HearingCase(OLD.Pe_afnum, OLD.Pe_afanne);
   IF v_case IS NOT NULL THEN
-    CALL FallBackLatestHearing(v_case, OLD.Pe_afnum, OLD.Pe_afanne, OLD.ReDate,
-        (SELECT nbr_retard - 1 FROM retard2 WHERE Re_affaire = v_case));
+    CALL RefreshLatestHearing(v_case, OLD.Pe_afnum, OLD.Pe_afanne, NULL, OLD.Re_id);
   END IF;
 END
 $$

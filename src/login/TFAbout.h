@@ -1,0 +1,13 @@
+#pragma once
+#include <QDialog>
+
+namespace maktab {
+
+// The About window: what the program is and who makes it.
+class TFAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFAbout(QWidget *parent = nullptr);
+};
+
+} // namespace maktab
