@@ -1,5 +1,6 @@
 #include "cases/HearingStore.h"
 
+#include "cases/CaseStore.h"
 #include "cases/DbTransaction.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
@@ -13,27 +14,6 @@ namespace {
 QString fitCause(const QString &cause) { return cause.left(HearingStore::kCauseWidth); }
 
 QVariant nullIfEmpty(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
-
-// The named lock the case editor takes while it numbers a new case.
-class CaseNumberLock {
-public:
-    explicit CaseNumberLock(const QSqlDatabase &db)
-        : m_db(db)
-    {
-        const QVariant got = sql::scalar(
-            m_db, QStringLiteral("SELECT GET_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'), 15)"));
-        if (got.isNull() || got.toInt() != 1)
-            throw DbError(QStringLiteral("تعذر حجز رقم القضية: قاعدة البيانات مشغولة، حاول مرة أخرى"));
-    }
-    ~CaseNumberLock()
-    {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'))"));
-    }
-
-private:
-    QSqlDatabase m_db;
-};
 
 } // namespace
 

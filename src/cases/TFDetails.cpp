@@ -39,15 +39,19 @@ namespace {
 
 const QString kTitle = QStringLiteral("تفاصيل حول القضية");
 const QDate kNoDate(1900, 1, 1);
+const QString kClosedMark = QStringLiteral("◂  ");
+const QString kOpenMark = QStringLiteral("▾  ");
 
 QGroupBox *group(const QString &title, const char *name)
 {
-    auto *g = new QGroupBox(title);
+    // The mark makes a title that ends with a colon read right to left.
+    auto *g = new QGroupBox(QChar(0x200F) + title + QChar(0x200F));
     g->setObjectName(QLatin1String(name));
+    g->setAccessibleName(title);
     return g;
 }
 
-QTableWidget *grid(const char *name, const QStringList &titles)
+QTableWidget *grid(const char *name, const QStringList &titles, bool fitContents)
 {
     auto *t = new QTableWidget(0, titles.size());
     t->setObjectName(QLatin1String(name));
@@ -56,8 +60,13 @@ QTableWidget *grid(const char *name, const QStringList &titles)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->verticalHeader()->hide();
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    t->setWordWrap(false);
+    if (fitContents) {
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        t->horizontalHeader()->setStretchLastSection(true);
+    } else {
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    }
     return t;
 }
 
@@ -65,6 +74,19 @@ void setRow(QTableWidget *t, int row, const QStringList &cells)
 {
     for (int c = 0; c < cells.size(); ++c)
         t->setItem(row, c, new QTableWidgetItem(cells.at(c)));
+}
+
+// Dates read left to right inside the right-to-left window.
+QString dateText(const QDate &d)
+{
+    if (!d.isValid())
+        return {};
+    return QChar(0x2066) + d.toString(QStringLiteral("yyyy/MM/dd")) + QChar(0x2069);
+}
+
+QString hearingTitle(const QDate &date, const QString &cause)
+{
+    return dateText(date) + (cause.isEmpty() ? QString() : QStringLiteral("   ") + cause);
 }
 
 QStringList items(const QListWidget *list)
@@ -247,7 +269,7 @@ void TFDetails::buildUi()
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("MemoNotes"));
     m_notes->setTabChangesFocus(true);
-    m_notes->setAccessibleName(notes->title());
+    m_notes->setAccessibleName(notes->accessibleName());
     m_notes->setMaximumHeight(80);
     nl->addWidget(m_notes);
     auto *feeRow = new QHBoxLayout;
@@ -266,8 +288,9 @@ void TFDetails::buildUi()
     auto *al = new QVBoxLayout(actions);
     m_actionsGrid = grid("GridActions", {QStringLiteral("المحضر القضائي"), QStringLiteral("نوع الإجراء"),
                                          QStringLiteral("التاريخ"), QStringLiteral("الشخص المعني"),
-                                         QStringLiteral("العنوان"), QStringLiteral("الحالة")});
-    m_actionsGrid->setAccessibleName(actions->title());
+                                         QStringLiteral("العنوان"), QStringLiteral("الحالة")},
+                         true);
+    m_actionsGrid->setAccessibleName(actions->accessibleName());
     al->addWidget(m_actionsGrid);
     auto *abar = new QHBoxLayout;
     auto *addAct = new QPushButton(QStringLiteral("اضافة"));
@@ -286,8 +309,8 @@ void TFDetails::buildUi()
     // --- documents (listed only) ---
     auto *docs = group(QStringLiteral("عرائض ومرفقات"), "GroupDocuments");
     auto *dl = new QVBoxLayout(docs);
-    m_documents = grid("GridDocuments", {QStringLiteral("الاسم"), QStringLiteral("النوع"), QStringLiteral("التاريخ")});
-    m_documents->setAccessibleName(docs->title());
+    m_documents = grid("GridDocuments", {QStringLiteral("الاسم"), QStringLiteral("النوع"), QStringLiteral("التاريخ")}, false);
+    m_documents->setAccessibleName(docs->accessibleName());
     dl->addWidget(m_documents);
     columns->addWidget(docs, 2, 2);
 
@@ -380,15 +403,20 @@ void TFDetails::loadHearings()
     // Drop the previous sections (everything but the "none" label and the stretch).
     while (m_hearingsLayout->count() > 2) {
         QLayoutItem *item = m_hearingsLayout->takeAt(1);
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once (names are reused), freed later: its
+            // own signal may be what reloads the list.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     m_delays.clear();
+    m_headTexts.clear();
     m_openIndex = -1;
     const auto rows = HearingStore(m_data.db()).hearings(m_case.num, m_case.anne);
     m_noHearing->setVisible(rows.isEmpty());
-    const QLocale locale;
     for (int pos = 0; pos < rows.size(); ++pos) {
         const HearingRow &h = rows.at(pos);
         setdelay(h.date, h.cause, pos, h.reId);
@@ -400,11 +428,11 @@ void TFDetails::loadHearings()
         auto *head = new QToolButton;
         head->setObjectName(QStringLiteral("HearingHead_%1").arg(pos));
         head->setCheckable(true);
-        head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        head->setArrowType(Qt::LeftArrow);
+        head->setToolButtonStyle(Qt::ToolButtonTextOnly);
         head->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        head->setText(locale.toString(h.date, QLocale::ShortFormat)
-                      + (h.cause.isEmpty() ? QString() : QStringLiteral("  —  ") + h.cause));
+        m_headTexts.insert(pos, hearingTitle(h.date, h.cause));
+        head->setText(kClosedMark + m_headTexts.value(pos));
+        head->setAccessibleName(QStringLiteral("جلسة ") + h.date.toString(QStringLiteral("yyyy/MM/dd")));
         auto *frame = new TFrameDelay(h.reId, h.cause);
         frame->setObjectName(QStringLiteral("FrameDelay_%1").arg(pos));
         frame->hide();
@@ -413,7 +441,7 @@ void TFDetails::loadHearings()
         m_hearingsLayout->insertWidget(m_hearingsLayout->count() - 1, section);
         connect(head, &QToolButton::toggled, this, [this, head, frame, pos](bool open) {
             frame->setVisible(open);
-            head->setArrowType(open ? Qt::DownArrow : Qt::LeftArrow);
+            head->setText((open ? kOpenMark : kClosedMark) + m_headTexts.value(pos));
             if (open)
                 m_openIndex = pos;
         });
@@ -451,9 +479,9 @@ void TFDetails::saveCause(qint64 reId, const QString &text)
         return;
     m_delays[pos].cause = cause.left(HearingStore::kCauseWidth);
     if (auto *head = findChild<QToolButton *>(QStringLiteral("HearingHead_%1").arg(pos))) {
-        head->setText(QLocale().toString(m_delays[pos].date, QLocale::ShortFormat)
-                      + (cause.isEmpty() ? QString() : QStringLiteral("  —  ") + m_delays[pos].cause));
+        m_headTexts.insert(pos, hearingTitle(m_delays[pos].date, m_delays[pos].cause));
         head->setChecked(false);
+        head->setText(kClosedMark + m_headTexts.value(pos));
     }
 }
 
@@ -505,25 +533,23 @@ void TFDetails::deleteHearing(qint64 reId)
 void TFDetails::loadDocuments()
 {
     const auto docs = DetailsStore(m_data.db()).documents(m_afId);
-    const QLocale locale;
     m_documents->setRowCount(docs.size());
     for (int r = 0; r < docs.size(); ++r) {
         const CaseDocument &d = docs.at(r);
         setRow(m_documents, r,
                {d.name, d.pleading ? QStringLiteral("عريضة") : QStringLiteral("مرفق"),
-                locale.toString(d.created.date(), QLocale::ShortFormat)});
+                dateText(d.created.date())});
     }
 }
 
 void TFDetails::loadActions()
 {
     m_actions = ActionStore(m_data.db()).ofCase(m_afId);
-    const QLocale locale;
     m_actionsGrid->setRowCount(m_actions.size());
     for (int r = 0; r < m_actions.size(); ++r) {
         const JudicialAction &a = m_actions.at(r);
         setRow(m_actionsGrid, r,
-               {a.huissier, a.typeAction, locale.toString(a.dateRequest, QLocale::ShortFormat), a.requester, a.address,
+               {a.huissier, a.typeAction, dateText(a.dateRequest), a.requester, a.address,
                 a.status});
     }
 }

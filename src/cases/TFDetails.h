@@ -4,6 +4,7 @@
 #include "cases/HearingStore.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QVector>
 #include <functional>
 #include <optional>
@@ -79,6 +80,7 @@ private:
     bool m_loaded = false;
     CaseDetails m_case;
     QVector<Delay> m_delays;
+    QHash<int, QString> m_headTexts;   // section titles without their open/closed mark
     int m_openIndex = -1;
     QList<JudicialAction> m_actions;
     DatePicker m_datePicker;

@@ -250,7 +250,7 @@ void TestDetails::hearingFrameEditsCause()
     w.openHearing(0);
     QCOMPARE(w.GetIndexItem(), 0);
     auto *frame = child<QWidget>(&w, QStringLiteral("FrameDelay_0"));
-    QVERIFY(frame->isVisible());
+    QTRY_VERIFY(frame->isVisible());
     auto *save = child<QAbstractButton>(frame, QStringLiteral("BtnSaveCause"));
     QVERIFY(!save->isVisible());
     auto *memo = child<QPlainTextEdit>(frame, QStringLiteral("MemoCause"));

@@ -86,8 +86,6 @@ void TestHearing::postponeKeepsTheLatestHearing()
     QCOMPARE(o.count(QStringLiteral("SELECT COUNT(*) FROM retard WHERE id_af = ?"), {id}), 2);
     QCOMPARE(o.field(id, QStringLiteral("FDATE")).toDate(), today.addDays(expectedCurrent));
     QCOMPARE(o.field(id, QStringLiteral("af_Arch")).toInt(), 2);
-    // The hearing count of the summary is only refreshed by a hearing that becomes current.
-    QEXPECT_FAIL("earlier date keeps FDATE", "retard2 keeps the old count when an earlier hearing is added", Continue);
     QCOMPARE(o.field(id, QStringLiteral("nbr_retard")).toInt(), 2);
     QCOMPARE(o.count(QStringLiteral("SELECT COUNT(*) FROM alert")), 0);
 }
