@@ -297,6 +297,18 @@ void TestDetails::hearingFrameDeletesAndChangesDate()
     QCOMPARE(o.field(id, QStringLiteral("FDATE")).toDate(), picked);
     QCOMPARE(w.TDelay().last().date, picked);
     QCOMPARE(w.TDelay().first().date, today.addDays(7));
+
+    // Moving the current hearing back before the other one hands the place back.
+    picked = today.addDays(1);
+    w.openHearing(1);
+    child<QAction>(child<QWidget>(&w, QStringLiteral("FrameDelay_1")), QStringLiteral("ActChangeDate"))->trigger();
+    QCOMPARE(o.field(id, QStringLiteral("FDATE")).toDate(), today.addDays(7));
+    QCOMPARE(w.TDelay().first().date, today.addDays(1));
+
+    // A cancelled picker changes nothing.
+    w.setDatePicker([](QWidget *, const QDate &) { return std::optional<QDate>(); });
+    child<QAction>(child<QWidget>(&w, QStringLiteral("FrameDelay_0")), QStringLiteral("ActChangeDate"))->trigger();
+    QCOMPARE(o.count(QStringLiteral("SELECT COUNT(*) FROM retard WHERE ReDate = ?"), {today.addDays(1)}), 1);
 }
 
 void TestDetails::documentsAreListed()
