@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "admin/BackupService.h"
 #include "core/Config.h"
 #include "db/SchemaRunner.h"
 
@@ -9,7 +10,9 @@ namespace maktab::cli {
 
 namespace {
 const char *kUsage =
-    "usage: maktabctl db create [--host H] [--port P] [--user U] [--password-file F] [--database D]\n";
+    "usage: maktabctl db create [--host H] [--port P] [--user U] [--password-file F] [--database D]\n"
+    "       maktabctl backup FILE  [connection options as above]\n"
+    "       maktabctl restore FILE [connection options as above]\n";
 }
 
 bool parseConnection(const QStringList &args, DbParams &params, QStringList &rest, QString *error)
@@ -90,6 +93,26 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
             err << message << '\n';
             return 1;
         }
+    }
+    if (rest.size() == 2 && (rest.at(0) == QLatin1String("backup") || rest.at(0) == QLatin1String("restore"))) {
+        BackupService service(params);
+        const bool isBackup = rest.at(0) == QLatin1String("backup");
+        if (!isBackup) {
+            // A new server gets the office database (and its functions) before the load.
+            QString message;
+            if (db::createOfficeDatabase(params, &message) == db::CreateOutcome::Failed) {
+                err << "restore failed: " << message << '\n';
+                return 1;
+            }
+        }
+        const BackupResult r = isBackup ? service.backup(rest.at(1)) : service.restore(rest.at(1));
+        if (!r.ok()) {
+            err << (isBackup ? "backup failed: " : "restore failed, the database was left as it was: ") << r.describe()
+                << '\n';
+            return 1;
+        }
+        out << (isBackup ? "backup written to " : "restored from ") << rest.at(1) << '\n';
+        return 0;
     }
     err << kUsage;
     return 2;

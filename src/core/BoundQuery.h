@@ -14,6 +14,7 @@ struct BoundQuery {
     QString statement;
     QVariantList values;
 
+    bool isEmpty() const { return statement.isEmpty(); }
     QSqlQuery run(const QSqlDatabase &db) const { return sql::exec(db, statement, values); }
 };
 

@@ -60,6 +60,11 @@ QStringList splitStatements(const QString &script)
     return out;
 }
 
+QString restoreScratchName(const QString &office)
+{
+    return (office + QStringLiteral("_restore")).left(64);
+}
+
 bool isValidDatabaseName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$]{1,64}$"));

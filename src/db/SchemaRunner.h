@@ -16,6 +16,9 @@ QString baseScriptPart(const QString &name);
 // a line holding only "$$"; any other statement at a line ending in ";".
 QStringList splitStatements(const QString &script);
 
+// The scratch database a restore loads into before swapping it with `office`.
+QString restoreScratchName(const QString &office);
+
 // True when `name` can be used as a database name (letters, digits, '_', '$').
 bool isValidDatabaseName(const QString &name);
 

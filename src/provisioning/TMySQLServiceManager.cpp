@@ -26,6 +26,15 @@ namespace maktab {
 
 namespace {
 
+// A database name as a GRANT pattern: '_' and '%' are wildcards there.
+QString grantPattern(const QString &name)
+{
+    QString p = name;
+    p.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    p.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    return p;
+}
+
 // A step's failure; its text becomes the log line after "❌ خطأ: ".
 class StepError : public std::runtime_error {
 public:
@@ -398,7 +407,9 @@ void TMySQLServiceManager::createApplicationAccount()
         QStringLiteral("SET NAMES utf8mb4;"),
         QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD %2;").arg(account, appHash),
         QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD %2;").arg(account, appHash),
-        QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2;").arg(database, account),
+        QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2;").arg(grantPattern(database), account),
+        // Restores load into a scratch database beside the office before swapping it in.
+        QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2;").arg(grantPattern(db::restoreScratchName(database)), account),
     };
     for (const char *host : {"localhost", "127.0.0.1", "::1"})
         sqlLines << QStringLiteral("ALTER USER IF EXISTS 'root'@'%1' IDENTIFIED BY PASSWORD %2;")
@@ -600,7 +611,9 @@ bool TMySQLServiceManager::Verifier_les_User(QString *error)
             run(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD %2").arg(account, appHash));
             run(QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD %2").arg(account, appHash));
             QSqlQuery(db).exec(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1").arg(account));
-            run(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2").arg(database, account));
+            run(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2").arg(grantPattern(database), account));
+            run(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2")
+                    .arg(grantPattern(db::restoreScratchName(database)), account));
 
             // Accounts that open without a password, except the one we are connected as
             // and the server's own (locked internal accounts, roles).

@@ -13,8 +13,11 @@ class TstMaktabctl : public QObject {
 private slots:
     void createTwice();
     void badConnectionFails();
+    void backupRestoreRoundTrip();
+    void brokenRestoreLeavesDatabase();
 
 private:
+    QStringList connectionArgs(const DbParams &p);
     int ctl(const QStringList &args, QString *out = nullptr, QString *err = nullptr);
     QTemporaryDir m_dir;
 };
@@ -75,6 +78,74 @@ void TstMaktabctl::badConnectionFails()
     QVERIFY2(err.contains(QStringLiteral("Access denied")), qPrintable(err));
     QCOMPARE(ctl({QStringLiteral("db"), QStringLiteral("create"), QStringLiteral("--database"),
                   QStringLiteral("bad`name")}, &out, &err), 2);
+}
+
+QStringList TstMaktabctl::connectionArgs(const DbParams &p)
+{
+    const QString pwFile = m_dir.filePath(QStringLiteral("server password"));
+    QFile f(pwFile);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write the password file");
+    f.write(p.password.toUtf8() + "\n");
+    return {QStringLiteral("--host"), p.host, QStringLiteral("--port"), QString::number(p.port),
+            QStringLiteral("--user"), p.user, QStringLiteral("--password-file"), pwFile,
+            QStringLiteral("--database"), p.database};
+}
+
+void TstMaktabctl::backupRestoreRoundTrip()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    sql::exec(db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) VALUES (?, ?)"),
+              {QStringLiteral("زبون قديم"), QStringLiteral("أحمد")});
+    const QByteArray doc = QByteArray(300000, '\0') + QByteArray("\r\n'\"\\;\x1a end");
+    sql::exec(db, QStringLiteral("INSERT INTO report (an_aff, an_nom, an_bath, Bfile) VALUES (1, 'doc', 'doc.docx', ?)"),
+              {doc});
+    const QString file = m_dir.filePath(QStringLiteral("نسخة ليلية/office backup.qod"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+
+    QString out, err;
+    QCOMPARE(ctl(QStringList{QStringLiteral("backup"), file} + connectionArgs(p), &out, &err), 0);
+    QVERIFY2(out.contains(QStringLiteral("backup written")), qPrintable(out + err));
+
+    sql::exec(db, QStringLiteral("UPDATE client SET Cl_Nom = 'changed'"));
+    sql::exec(db, QStringLiteral("DELETE FROM report"));
+
+    QCOMPARE(ctl(QStringList{QStringLiteral("restore"), file} + connectionArgs(p), &out, &err), 0);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM client")).toString(), QStringLiteral("زبون قديم"));
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Bfile FROM report")).toByteArray(), doc);
+
+    // Onto a server without the office database: it is created, then filled.
+    DbParams fresh = p;
+    fresh.database = p.database + QStringLiteral("_new");
+    QCOMPARE(ctl(QStringList{QStringLiteral("restore"), file} + connectionArgs(fresh), &out, &err), 0);
+    QSqlDatabase other = test::openConnection(fresh, QStringLiteral("fresh"));
+    QCOMPARE(sql::scalar(other, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("زبون قديم"));
+}
+
+void TstMaktabctl::brokenRestoreLeavesDatabase()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    const QString file = m_dir.filePath(QStringLiteral("base.qod"));
+    QString out, err;
+    QCOMPARE(ctl(QStringList{QStringLiteral("backup"), file} + connectionArgs(p), &out, &err), 0);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    // Cut inside the statement that fills the accounts.
+    const QString cut = m_dir.filePath(QStringLiteral("cut.qod"));
+    QFile c(cut);
+    QVERIFY(c.open(QIODevice::WriteOnly));
+    c.write(whole.left(whole.indexOf("INSERT INTO `user`") + 40));
+    c.close();
+    sql::exec(db, QStringLiteral("UPDATE `user` SET Us_Nom = 'kept'"));
+
+    QCOMPARE(ctl(QStringList{QStringLiteral("restore"), cut} + connectionArgs(p), &out, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("left as it was")) && err.contains(QStringLiteral("ERROR")), qPrintable(err));
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM `user` WHERE Us_Nom = 'kept'")).toInt(), 2);
+    QCOMPARE(ctl({QStringLiteral("restore")}, &out, &err), 2);
 }
 
 QTEST_MAIN(TstMaktabctl)

@@ -158,7 +158,10 @@ void TstProvisioning::provisionsChecksStopsAndRestarts()
         QStringList grants;
         while (q.next())
             grants << q.value(0).toString();
-        QVERIFY2(grants.join('\n').contains(QStringLiteral("GRANT ALL PRIVILEGES ON `office_p`.*")), qPrintable(grants.join('\n')));
+        // '_' is escaped: in a grant it would match any character.
+        QVERIFY2(grants.join('\n').contains(QStringLiteral("GRANT ALL PRIVILEGES ON `office\\_p`.*")), qPrintable(grants.join('\n')));
+        QVERIFY2(grants.join('\n').contains(QStringLiteral("GRANT ALL PRIVILEGES ON `office\\_p\\_restore`.*")),
+                 qPrintable(grants.join('\n')));
         QVERIFY2(grants.join('\n').contains(QStringLiteral("GRANT USAGE ON *.*")), qPrintable(grants.join('\n')));
         admin.close();
     }

@@ -1,0 +1,28 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+namespace maktab {
+
+// Statements of the settings window's pages.
+class SettingsStore {
+public:
+    explicit SettingsStore(const QSqlDatabase &db) : m_db(db) {}
+
+    // The office heading printed on documents (first office row).
+    QString bureauHeading() const;
+    void setBureauHeading(const QString &heading);
+
+    // Accounts not marked deleted: Us_id, Us_Nom.
+    QSqlQuery usersQuery() const;
+    // Sections and chambers with their availability per court class (N1..N7).
+    QSqlQuery naturesQuery() const;
+    // Templates of kind 0: fo_id, fo_nom, fo_path (no document bytes).
+    QSqlQuery templatesQuery() const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace maktab

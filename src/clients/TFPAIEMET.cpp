@@ -1,0 +1,102 @@
+#include "clients/TFPAIEMET.h"
+
+#include "clients/PaymentStore.h"
+#include "ui/Prompter.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace maktab {
+
+namespace {
+const QString kCaption = QStringLiteral("دفع مبلغ الى المكتب");
+}
+
+TFPAIEMET::TFPAIEMET(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFPAIEMET"));
+    setWindowTitle(kCaption);
+    setLayoutDirection(Qt::RightToLeft);
+
+    m_clients = new QPlainTextEdit(this);
+    m_clients->setObjectName(QStringLiteral("edtClients"));
+    m_clients->setReadOnly(true);
+    m_clients->setMaximumHeight(70);
+    m_case = new QLabel(QStringLiteral("القضية رقم : "), this);
+    m_case->setObjectName(QStringLiteral("lblCase"));
+    m_fee = new QLineEdit(this);
+    m_fee->setObjectName(QStringLiteral("edtFee"));
+    m_fee->setReadOnly(true);
+    m_owed = new QLineEdit(this);
+    m_owed->setObjectName(QStringLiteral("edtOwed"));
+    m_owed->setReadOnly(true);
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("edtAmount"));
+    // Digits (Latin or Arabic-Indic) and separators only; the value itself is checked on OK.
+    m_amount->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}.,\\x{066B}\\x{066C} ]*")),
+        m_amount));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("الموكلين :"), m_clients);
+    form->addRow(m_case);
+    form->addRow(QStringLiteral("أتعاب القضية :"), m_fee);
+    form->addRow(QStringLiteral("المبلغ المدان :"), m_owed);
+    form->addRow(QStringLiteral("المبلغ المدفوع :"), m_amount);
+
+    auto *confirm = new QPushButton(QStringLiteral("تاكيد العملية  "), this);
+    confirm->setObjectName(QStringLiteral("btnConfirm"));
+    confirm->setDefault(true);
+    connect(confirm, &QPushButton::clicked, this, &TFPAIEMET::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(confirm, 0, Qt::AlignHCenter);
+    m_amount->setFocus();
+}
+
+void TFPAIEMET::setForm(const PaymentForm &form)
+{
+    m_clients->setPlainText(form.clients);
+    m_case->setText(QStringLiteral("القضية رقم : ") + form.caseNumber);
+    m_fee->setText(PaymentStore::money(form.fee));
+    m_owed->setText(form.owed);
+    m_amount->clear();
+    m_amount->setFocus();
+}
+
+QString TFPAIEMET::amountText() const { return m_amount->text(); }
+
+std::optional<double> TFPAIEMET::amount() const { return PaymentStore::parseAmount(m_amount->text()); }
+
+void TFPAIEMET::accept()
+{
+    QString message;
+    if (!PaymentStore::parseAmount(m_amount->text(), &message)) {
+        prompter().warning(this, kCaption, message);
+        m_amount->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+std::optional<double> TFPAIEMET::ask(QWidget *parent, const PaymentForm &form)
+{
+    TFPAIEMET dialog(parent);
+    dialog.setForm(form);
+    if (prompter().exec(&dialog) != QDialog::Accepted)
+        return std::nullopt;
+    QString message;
+    const std::optional<double> value = PaymentStore::parseAmount(dialog.amountText(), &message);
+    if (!value)
+        prompter().warning(parent, kCaption, message);
+    return value;
+}
+
+} // namespace maktab

@@ -1,0 +1,63 @@
+#include "dashboard/CaseListModel.h"
+
+#include "ui/Formats.h"
+
+namespace maktab {
+
+const QList<CaseListModel::Column> &CaseListModel::columns()
+{
+    static const QList<Column> cols = {
+        {"af_NumCourt", QStringLiteral("رقم القضية "), 85},
+        {"Clnom", QStringLiteral("اسم ولقب الموكل"), 184},
+        {"af_Contre2", QStringLiteral("الخصم"), 170},
+        {"FNature", QStringLiteral("الطبيعة"), 120},
+        {"CONom", QStringLiteral("المحكمة"), 120},
+        {"af_objectife", QStringLiteral("موضوع القضية"), 219},
+        {"FDATE", QStringLiteral("تاريخ الجلسة"), 122},
+        {"FCause", QStringLiteral("سبب التاجيل"), 182},
+        {"VERDICT", QStringLiteral(" نص الحكـــم  \\  القرار"), 250},
+        {"Fnum", QStringLiteral("رقم القضية (المكتب)"), 136},
+        {"Username", QStringLiteral("المحامي"), 100},
+        {"af_NUM_EnQ", QStringLiteral("رقم التحقيق"), 204},
+        {"af_type_2", QStringLiteral("نوع القضية"), 204},
+    };
+    return cols;
+}
+
+void CaseListModel::setRows(QList<QSqlRecord> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+QString CaseListModel::field(int column) const
+{
+    return column >= 0 && column < columns().size() ? QString::fromLatin1(columns().at(column).field) : QString();
+}
+
+int CaseListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int CaseListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(columns().size()); }
+
+QVariant CaseListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        const QVariant v = m_rows.at(index.row()).value(QLatin1String(columns().at(index.column()).field));
+        if (qstrcmp(columns().at(index.column()).field, "FDATE") == 0)
+            return fmt::dateValue(v);
+        return v.isNull() ? QVariant(QString()) : v;
+    }
+    return {};
+}
+
+QVariant CaseListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columns().size())
+        return columns().at(section).title;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace maktab

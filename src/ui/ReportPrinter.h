@@ -1,0 +1,54 @@
+#pragma once
+#include <QMarginsF>
+#include <QPageSize>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class QTextDocument;
+class QWidget;
+
+namespace maktab {
+
+// One printed layout: right-to-left rich text laid out on a fixed page.
+// Every printed list of the application goes through this class, so the
+// preview window, the PDF export and the Arabic font are the same everywhere.
+class ReportPrinter {
+public:
+    ReportPrinter(const QString &documentName, const QPageSize &pageSize,
+                  const QMarginsF &marginsMm = QMarginsF(10, 10, 10, 10));
+
+    // Body of the layout (Qt rich text); the document sets direction and font.
+    void setHtml(const QString &html) { m_html = html; }
+    QString html() const { return m_html; }
+    QString documentName() const { return m_name; }
+    QPageSize pageSize() const { return m_pageSize; }
+
+    // Lays the document out on `printer` (page size and margins set first) and prints it.
+    void print(QPrinter *printer) const;
+    // Writes a PDF; false with `error` set when the file cannot be written.
+    bool exportPdf(const QString &path, QString *error = nullptr) const;
+    // Print preview (modal, through the prompter) with print and PDF export.
+    void preview(QWidget *parent) const;
+
+    // The Arabic font family every layout uses (an installed one, chosen explicitly so PDFs embed it).
+    static QString arabicFontFamily();
+    // A framed table whose first column is on the right; `widths` in percent
+    // of the line, one per column (optional).
+    static QString table(const QStringList &headings, const QList<QStringList> &rows,
+                         const QList<int> &widths = {});
+    // Text made safe for rich text (line breaks kept).
+    static QString escape(const QString &text);
+
+private:
+    void setUpPrinter(QPrinter *printer) const;
+    void buildDocument(QTextDocument &doc) const;
+
+    QString m_name;
+    QPageSize m_pageSize;
+    QMarginsF m_margins;
+    QString m_html;
+};
+
+} // namespace maktab

@@ -1,0 +1,378 @@
+#include "OfficeFixture.h"
+#include "admin/AppRestart.h"
+#include "admin/BackupService.h"
+#include "admin/TDLg_back.h"
+#include "admin/TFSetting.h"
+#include "core/Config.h"
+#include "core/TFData.h"
+#include "db/SchemaRunner.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDb.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace maktab;
+
+Q_DECLARE_METATYPE(BackupResult::Failure)
+
+class TstBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void windowRoundTrip();
+    void brokenFileLeavesOfficeUntouched_data();
+    void brokenFileLeavesOfficeUntouched();
+    void brokenFileThroughWindow();
+    void otherAccountsObjectsRestore();
+    void failedSwapPutsOfficeBack();
+    void officeAccountPrivileges();
+    void failedBackupKeepsEarlierFile();
+    void backupDialogChecks();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &bytes);
+    bool scratchExists(const DbParams &p);
+
+    QTemporaryDir m_dir;
+    QByteArray m_goodBackup;   // a valid backup of a small seeded office
+};
+
+namespace {
+QPushButton *buttonOf(QObject *w, const char *name)
+{
+    auto *b = w->findChild<QPushButton *>(QLatin1String(name));
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+} // namespace
+
+QString TstBackup::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+
+bool TstBackup::scratchExists(const DbParams &p)
+{
+    QSqlDatabase db = test::openConnection(test::serverParams(), QStringLiteral("server"));
+    return db::databaseExists(db, BackupService(p).scratchDatabase());
+}
+
+void TstBackup::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("seed"), &p);
+    test::seedOffice(db, 2000);
+    const QString file = m_dir.filePath(QStringLiteral("good.qod"));
+    const BackupResult r = BackupService(p).backup(file);
+    QVERIFY2(r.ok(), qPrintable(r.describe()));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    m_goodBackup = f.readAll();
+    QVERIFY(m_goodBackup.contains("INSERT INTO `report`"));
+}
+
+void TstBackup::windowRoundTrip()
+{
+    app_restart::reset();
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    const QByteArray doc = test::seedOffice(db, 10 * 1024 * 1024);
+    const QMap<QString, QString> before = test::snapshot(db);
+
+    QTemporaryDir cfgDir;
+    Config config(cfgDir.path());
+    TFData data(config);
+    QVERIFY(data.openConnection(p));
+    data.SetUserInf(QStringLiteral("1"), QStringLiteral("المحامي 1"), QStringLiteral("0"));
+
+    QDir().mkpath(m_dir.filePath(QStringLiteral("نسخ احتياطية")));
+    const QString file = m_dir.filePath(QStringLiteral("نسخ احتياطية/نسخة المكتب 2024.qod"));
+    TFSetting w(data);
+    QSignalSpy restart(&w, &TFSetting::restartRequested);
+    {
+        test::ScriptedPrompter prompts;
+        QString proposed;
+        prompts.answerDialog([&](QDialog *d) {
+            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("sFilenameEdit1"));
+            proposed = edit->text();
+            edit->setText(file);
+            buttonOf(d, "sButton1")->click();
+            return d->result();
+        });
+        buttonOf(&w, "sButton5")->click();
+        QVERIFY(proposed.endsWith(QStringLiteral("Tarvel_BackUp.qod")));
+        QCOMPARE(prompts.asked().back().kind, QStringLiteral("information"));
+        QVERIFY2(prompts.lastMessage().contains(QStringLiteral("تم حفظ النسخة الاحتياطية")), qPrintable(prompts.lastMessage()));
+    }
+    QVERIFY(QFileInfo(file).size() > 10 * 1024 * 1024);
+
+    test::changeOffice(db);
+    QVERIFY(test::snapshot(db) != before);
+
+    {
+        test::ScriptedPrompter prompts;
+        prompts.answerDialog([&](QDialog *d) {
+            if (d->findChild<QLineEdit *>(QStringLiteral("sFilenameEdit1"))->isVisible())
+                return int(QDialog::Rejected);   // the restore dialog has no file field
+            buttonOf(d, "sButton1")->click();
+            return d->result();
+        });
+        prompts.answerFile(file);
+        buttonOf(&w, "sButton6")->click();
+        QCOMPARE(prompts.asked().at(1).kind, QStringLiteral("open"));
+        QCOMPARE(prompts.asked().at(1).text, QStringLiteral("FileBackUp (*.qod)"));
+        QVERIFY2(prompts.lastMessage().contains(QStringLiteral("تمت استعادة النسخة الاحتياطية بنجاح")),
+                 qPrintable(prompts.messages().join('\n')));
+    }
+    QCOMPARE(restart.count(), 1);
+    QVERIFY(app_restart::requested());
+
+    // Exactly the backed-up rows, bytes, triggers, routines and views.
+    QCOMPARE(test::snapshot(db), before);
+    QCOMPARE(test::documentBytes(db), doc);
+    QVERIFY(!scratchExists(p));
+    // The key triggers act again on the restored tables, the views answer.
+    sql::exec(db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) VALUES ('after', 'restore')"));
+    QVERIFY(sql::scalar(db, QStringLiteral("SELECT Cl_Id FROM client WHERE Cl_Nom = 'after'")).toLongLong() != -1);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM vclients WHERE Cl_Nom = 'after'")).toInt(), 1);
+    app_restart::reset();
+}
+
+void TstBackup::brokenFileLeavesOfficeUntouched_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<BackupResult::Failure>("failure");
+    QTest::addColumn<QString>("detail");   // part of the reported text
+
+    const QByteArray good = m_goodBackup;
+    const int mid = good.indexOf("\n-- Table structure for table `retard`");
+    QByteArray garbage = good;
+    garbage.insert(mid + 1, "THIS IS NOT A STATEMENT OF ANY KIND;\n");
+    QTest::newRow("garbage in the middle") << garbage << BackupResult::Failure::ProgramFailed << "ERROR 1064";
+
+    const int blob = good.indexOf("INSERT INTO `report`");
+    QTest::newRow("cut inside a value") << good.left(blob + 300) << BackupResult::Failure::ProgramFailed << "ERROR";
+    QTest::newRow("cut between statements") << good.left(mid + 1) << BackupResult::Failure::Incomplete << "incomplete";
+    QTest::newRow("empty file") << QByteArray() << BackupResult::Failure::Incomplete << "incomplete";
+    QTest::newRow("selects another database")
+        << QByteArray("CREATE DATABASE IF NOT EXISTS `elsewhere`;\nUSE `elsewhere`;\n") + good
+        << BackupResult::Failure::NotABackup << "databases";
+    QTest::newRow("not an office")
+        << QByteArray("CREATE TABLE notes (a INT);\nINSERT INTO notes VALUES (1);\n-- Dump completed on 2024-01-01\n")
+        << BackupResult::Failure::NotABackup << "tables missing";
+}
+
+void TstBackup::brokenFileLeavesOfficeUntouched()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(BackupResult::Failure, failure);
+    QFETCH(QString, detail);
+
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::seedOffice(db, 2000);
+    test::changeOffice(db);
+    const QMap<QString, QString> before = test::snapshot(db);
+
+    const QString file = writeFile(QStringLiteral("broken file.qod"), content);
+    const BackupResult r = BackupService(p).restore(file);
+    QVERIFY(!r.ok());
+    QCOMPARE(r.failure, failure);
+    QVERIFY2(r.describe().contains(detail), qPrintable(r.describe()));
+    QCOMPARE(test::snapshot(db), before);
+    QVERIFY(!scratchExists(p));
+    QVERIFY(!db::databaseExists(db, QStringLiteral("elsewhere")));
+}
+
+void TstBackup::brokenFileThroughWindow()
+{
+    app_restart::reset();
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::changeOffice(db);
+    const QMap<QString, QString> before = test::snapshot(db);
+    QByteArray broken = m_goodBackup;
+    broken.insert(broken.indexOf("\n-- Table structure for table `user`") + 1, "GARBAGE GARBAGE;\n");
+    const QString file = writeFile(QStringLiteral("ملف تالف.qod"), broken);
+
+    QTemporaryDir cfgDir;
+    Config config(cfgDir.path());
+    TFData data(config);
+    QVERIFY(data.openConnection(p));
+    data.SetUserInf(QStringLiteral("1"), QStringLiteral("المحامي 1"), QStringLiteral("0"));
+    TFSetting w(data);
+    QSignalSpy restart(&w, &TFSetting::restartRequested);
+    test::ScriptedPrompter prompts;
+    prompts.answerDialog([](QDialog *d) {
+        buttonOf(d, "sButton1")->click();
+        return d->result();
+    });
+    prompts.answerFile(file);
+    buttonOf(&w, "sButton6")->click();
+
+    QCOMPARE(prompts.asked().back().kind, QStringLiteral("error"));
+    const QString msg = prompts.lastMessage();
+    QVERIFY2(msg.contains(QStringLiteral("بقيت معلومات المكتب كما كانت")), qPrintable(msg));
+    QVERIFY2(msg.contains(QStringLiteral("ERROR 1064")) && msg.contains(QStringLiteral("GARBAGE")), qPrintable(msg));
+    QCOMPARE(restart.count(), 0);
+    QVERIFY(!app_restart::requested());
+    QCOMPARE(test::snapshot(db), before);
+}
+
+// A backup made where another account created the triggers and views still
+// loads: they are made again by the account that restores.
+void TstBackup::otherAccountsObjectsRestore()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    QByteArray foreign = m_goodBackup;
+    const QRegularExpression definer(QStringLiteral("DEFINER=`[^`]*`@`[^`]*`"));
+    QVERIFY(QString::fromUtf8(foreign).contains(definer));
+    foreign = QString::fromUtf8(foreign).replace(definer, QStringLiteral("DEFINER=`clerk`@`192.0.2.9`")).toUtf8();
+    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("foreign.qod"), foreign));
+    QVERIFY2(r.ok(), qPrintable(r.describe()));
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+                                            "DATABASE() AND DEFINER LIKE 'clerk@%'")).toInt(), 0);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = "
+                                            "DATABASE() AND DEFINER LIKE 'clerk@%'")).toInt(), 0);
+    QVERIFY(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+                                           "DATABASE()")).toInt() > 10);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("بن علي"));
+}
+
+// The file loads, but one of its views cannot take its place in the office
+// (a table of the office has that name): the swap is undone.
+void TstBackup::failedSwapPutsOfficeBack()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::seedOffice(db, 500);
+    test::changeOffice(db);
+    test::mustExec(db, QStringLiteral("CREATE TABLE notes (a INT)"));
+    test::mustExec(db, QStringLiteral("INSERT INTO notes VALUES (42)"));
+    const QMap<QString, QString> before = test::snapshot(db);
+
+    QByteArray file = m_goodBackup;
+    file.insert(file.lastIndexOf("-- Dump completed"), "CREATE VIEW notes AS SELECT 1 AS a;\n");
+    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("clash.qod"), file));
+    QCOMPARE(r.failure, BackupResult::Failure::Database);
+    QVERIFY2(r.detail.contains(QStringLiteral("notes")), qPrintable(r.detail));
+    QCOMPARE(test::snapshot(db), before);
+    QVERIFY(!scratchExists(p));
+    sql::exec(db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) VALUES ('after', 'failure')"));
+    QVERIFY(sql::scalar(db, QStringLiteral("SELECT Cl_Id FROM client WHERE Cl_Nom = 'after'")).toLongLong() != -1);
+}
+
+// The office account holds privileges on the office database and on its
+// scratch database only (as a provisioned server grants them): that suffices;
+// without the scratch database's grant the restore is refused untouched.
+void TstBackup::officeAccountPrivileges()
+{
+    QSqlDatabase server = test::openConnection(test::serverParams(), QStringLiteral("server"));
+    const QString name = QStringLiteral("lim%1").arg(QCoreApplication::applicationPid());
+    DbParams p = test::serverParams();
+    p.user = QStringLiteral("clerk_") + name;
+    p.password = QStringLiteral("pw-") + name;
+    p.database = name;
+    const QString account = QStringLiteral("'%1'@'%'").arg(p.user);
+    test::mustExec(server, QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(account, p.password));
+    test::mustExec(server, QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2").arg(name, account));
+    const QString scratchGrant = QStringLiteral("ALL PRIVILEGES ON `%1\\_restore`.* ").arg(name);
+    QString message;
+    QCOMPARE(db::createOfficeDatabase(p, &message), db::CreateOutcome::Created);
+    {
+        QSqlDatabase db = test::openConnection(p, QStringLiteral("limited"));
+        test::seedOffice(db, 1000);
+        const QMap<QString, QString> saved = test::snapshot(db);
+        const QString file = m_dir.filePath(QStringLiteral("limited.qod"));
+        BackupResult r = BackupService(p).backup(file);
+        QVERIFY2(r.ok(), qPrintable(r.describe()));
+        test::changeOffice(db);
+        const QMap<QString, QString> changed = test::snapshot(db);
+
+        r = BackupService(p).restore(file);
+        QCOMPARE(r.failure, BackupResult::Failure::Database);
+        QVERIFY2(r.detail.contains(QStringLiteral("denied")), qPrintable(r.detail));
+        QCOMPARE(test::snapshot(db), changed);
+
+        test::mustExec(server, QStringLiteral("GRANT ") + scratchGrant + QStringLiteral("TO ") + account);
+        r = BackupService(p).restore(file);
+        QVERIFY2(r.ok(), qPrintable(r.describe()));
+        QCOMPARE(test::snapshot(db), saved);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("limited"));
+    test::mustExec(server, QStringLiteral("DROP USER ") + account);
+}
+
+void TstBackup::failedBackupKeepsEarlierFile()
+{
+    DbParams p;
+    test::createOfficeDb(QStringLiteral("office"), &p);
+    const QString file = writeFile(QStringLiteral("earlier backup.qod"), m_goodBackup);
+    DbParams wrong = p;
+    wrong.password = QStringLiteral("not the password");
+    const BackupResult r = BackupService(wrong).backup(file);
+    QCOMPARE(r.failure, BackupResult::Failure::ProgramFailed);
+    QVERIFY2(r.detail.contains(QStringLiteral("Access denied")), qPrintable(r.detail));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), m_goodBackup);
+    QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+
+    DbParams missing = p;
+    missing.database = QStringLiteral("no_such_office");
+    const BackupResult r2 = BackupService(missing).backup(m_dir.filePath(QStringLiteral("never.qod")));
+    QCOMPARE(r2.failure, BackupResult::Failure::ProgramFailed);
+    QVERIFY2(r2.detail.contains(QStringLiteral("no_such_office")), qPrintable(r2.detail));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("never.qod"))));
+}
+
+void TstBackup::backupDialogChecks()
+{
+    DbParams p;
+    test::createOfficeDb(QStringLiteral("office"), &p);
+    QTemporaryDir cfgDir;
+    Config config(cfgDir.path());
+    TFData data(config);
+    QVERIFY(data.openConnection(p));
+    TFSetting w(data);
+    const QString file = m_dir.filePath(QStringLiteral("cancelled.qod"));
+
+    test::ScriptedPrompter prompts;
+    // An empty file name is refused and the dialog stays open; cancel then ends it.
+    prompts.answerDialog([&](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("sFilenameEdit1"))->clear();
+        buttonOf(d, "sButton1")->click();
+        if (!d->isVisible() || prompts.lastMessage() != QStringLiteral("ادخل مسار حفظ الملف"))
+            return int(QDialog::Accepted);   // the check would then fail below
+        d->findChild<QLineEdit *>(QStringLiteral("sFilenameEdit1"))->setText(file);
+        buttonOf(d, "sButton2")->click();
+        return d->result();
+    });
+    buttonOf(&w, "sButton5")->click();
+    QCOMPARE(prompts.messages(), QStringList{QStringLiteral("ادخل مسار حفظ الملف")});
+    QVERIFY(!QFile::exists(file));
+
+    // Browsing puts the chosen name in the field.
+    TDLg_back dlg(QStringLiteral("text"));
+    prompts.answerFile(file);
+    buttonOf(&dlg, "BtnBrowse")->click();
+    QCOMPARE(dlg.fileName(), file);
+    buttonOf(&dlg, "sButton2")->click();
+    QCOMPARE(dlg.result(), int(TDLg_back::Ignore));
+}
+
+QTEST_MAIN(TstBackup)
+#include "tst_backup.moc"

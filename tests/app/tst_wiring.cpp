@@ -1,0 +1,112 @@
+#include "app/MainWiring.h"
+#include "core/Config.h"
+#include "core/Sql.h"
+#include "core/TFData.h"
+#include "dashboard/TFBureaux.h"
+#include "login/TFLogin.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDb.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace maktab;
+
+// The main window wired as the application wires it, on a fresh office.
+class TstWiring : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowsWithAHomeAreEnabled_data();
+    void windowsWithAHomeAreEnabled();
+    void contactsAddPersonThroughTheRegistryDialog();
+    void closingCancelledKeepsTheWindow();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Config> m_config;
+    std::unique_ptr<TFData> m_data;
+    std::unique_ptr<TFBureaux> m_bureaux;
+    std::unique_ptr<TFLogin> m_login;
+};
+
+void TstWiring::init()
+{
+    DbParams params;
+    test::createOfficeDb(QStringLiteral("wiring"), &params);
+    m_config = std::make_unique<Config>(m_dir.path());
+    m_data = std::make_unique<TFData>(*m_config);
+    QString error;
+    QVERIFY2(m_data->openConnection(params, &error), qPrintable(error));
+    m_data->SetUserInf(QStringLiteral("1"), QStringLiteral("المحامي 1"), QStringLiteral("0"));
+    m_bureaux = std::make_unique<TFBureaux>(*m_data);
+    m_login = std::make_unique<TFLogin>(*m_data, m_bureaux.get());
+    wireMainWindow(*m_bureaux, *m_data, *m_login);
+}
+
+void TstWiring::cleanup()
+{
+    m_login.reset();
+    m_bureaux.reset();
+    m_data.reset();
+    m_config.reset();
+}
+
+void TstWiring::windowsWithAHomeAreEnabled_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("case browser") << "sSpeedButton12" << true;
+    QTest::newRow("clients") << "sSpeedButton13" << true;
+    QTest::newRow("contacts") << "sSpeedButton14" << true;
+    QTest::newRow("settings") << "sSpeedButton16" << true;
+    QTest::newRow("new case") << "sSpeedButton8" << true;
+    QTest::newRow("search by client") << "sSpeedButton18" << true;
+    QTest::newRow("expenses not built") << "btn_charge" << false;
+}
+
+void TstWiring::windowsWithAHomeAreEnabled()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, enabled);
+    auto *b = m_bureaux->findChild<QAbstractButton *>(button);
+    QVERIFY2(b, qPrintable(button));
+    QCOMPARE(b->isEnabled(), enabled);
+}
+
+void TstWiring::contactsAddPersonThroughTheRegistryDialog()
+{
+    test::ScriptedPrompter prompts;
+    prompts.answerDialog([](QDialog *contacts) {
+        contacts->findChild<QAbstractButton *>(QStringLiteral("btnAdd"))->click();
+        return int(QDialog::Accepted);
+    });
+    prompts.answerDialog([](QDialog *person) {
+        person->findChild<QLineEdit *>(QStringLiteral("EditNom"))->setText(QStringLiteral("سعاد بن علي"));
+        person->findChild<QLineEdit *>(QStringLiteral("EditTel1"))->setText(QStringLiteral("0550 12 34 56"));
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(m_bureaux->runWindow(TFBureaux::Window::Contacts));
+    QCOMPARE(sql::scalar(m_data->db(), QStringLiteral("SELECT Cl_tell FROM client WHERE Cl_Nom = ?"),
+                         {QStringLiteral("سعاد بن علي")})
+                 .toString(),
+             QStringLiteral("0550 12 34 56"));
+}
+
+void TstWiring::closingCancelledKeepsTheWindow()
+{
+    test::ScriptedPrompter prompts;
+    prompts.answerDialog([](QDialog *) { return 0; });
+    m_bureaux->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_bureaux.get()));
+    m_bureaux->close();
+    QVERIFY(m_bureaux->isVisible());
+    QCOMPARE(prompts.asked().size(), size_t(1));
+}
+
+QTEST_MAIN(TstWiring)
+#include "tst_wiring.moc"

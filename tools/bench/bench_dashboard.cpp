@@ -1,0 +1,186 @@
+// Fills a fresh office database with a large office (100,000 cases, 1,000,000
+// hearings, 30,000 clients, 200,000 payments, 20,000 appointments and deadlines)
+// and times the dashboard's daily operations next to the old text statements.
+#include "LiteralStatements.h"
+#include "core/DbParams.h"
+#include "core/Sql.h"
+#include "dashboard/AgendaStore.h"
+#include "dashboard/DashboardQueries.h"
+#include "dashboard/HearingPeriods.h"
+#include "support/TestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace maktab;
+
+namespace {
+
+void run(const QSqlDatabase &db, const QString &s)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    if (!q.exec(s))
+        qFatal("%s\n%s", qPrintable(q.lastError().text()), qPrintable(s.left(300)));
+    std::printf("  %6.1f s  %s\n", t.elapsed() / 1000.0, qPrintable(s.simplified().left(70)));
+    std::fflush(stdout);
+}
+
+void generate(const QSqlDatabase &db, const QDate &today)
+{
+    const QString d = today.toString(Qt::ISODate);
+    run(db, QStringLiteral("SET @disable_triggers = 1"));
+    run(db, QStringLiteral("INSERT INTO `user` (Us_id, Us_Nom, Us_pass, us_Type) SELECT seq, CONCAT('محامي ', seq), 'x', 0"
+                           " FROM seq_3_to_10"));
+    run(db, QStringLiteral("INSERT INTO court (Co_id, Co_Nom, co_class, Co_wilaya, Co_Tell, Co_fax, Co_Email)"
+                           " SELECT seq, CONCAT('محكمة ', seq), seq % 7, 'ولاية', '', '', '' FROM seq_1_to_60"));
+    run(db, QStringLiteral("INSERT INTO client (Cl_Id, Cl_Nom, Cl_Prenom, Cl_tell) SELECT seq,"
+                           " CONCAT(ELT(1 + seq % 8, 'بن علي', 'بوزيد', 'حداد', 'Martin', 'سعيدي', 'مرابط', 'Dupont', 'قاسمي'), ' ', seq),"
+                           " CONCAT(ELT(1 + seq % 5, 'محمد', 'فاطمة', 'Karim', 'أحمد', 'سارة'), ' ', seq % 997), '0550000000'"
+                           " FROM seq_1_to_30000"));
+    // Case k: 5,000 cases a year from 2006 (number, year); the last three years are
+    // in progress, their latest hearing between a month ago and five months ahead.
+    const QString num = QStringLiteral("(1 + (k.seq - 1) % 5000)");
+    const QString anne = QStringLiteral("(2006 + (k.seq - 1) DIV 5000)");
+    const QString recent = QStringLiteral("(k.seq > 85000)");
+    // Hearings first: the summary triggers find no case yet and stay cheap; retard2 is filled below.
+    run(db, QStringLiteral("INSERT INTO retard (Re_id, Pe_afnum, ReDate, Re_Cause, Pe_afanne, id_af)"
+                           " SELECT (k.seq - 1) * 10 + j.seq, %1,"
+                           " IF(%3, DATE_ADD('%4', INTERVAL CAST(k.seq % 180 + j.seq * 30 AS SIGNED) - 330 DAY),"
+                           "        DATE_ADD(MAKEDATE(%2, 1), INTERVAL k.seq % 60 + j.seq * 30 DAY)),"
+                           " ELT(1 + j.seq % 4, 'للمرافعة', 'لتبادل المذكرات', 'للنطق بالحكم', 'للخبرة'), %2, k.seq"
+                           " FROM seq_1_to_100000 k JOIN seq_1_to_10 j")
+                .arg(num, anne, recent, d));
+    run(db, QStringLiteral("INSERT INTO affaire (af_Id, af_Num, af_NumCourt, af_Class, af_TypeClient, af_Client, af_objectife,"
+                           " af_DateDossier, af_Contre, af_Observation, af_Prix, Af_Lieu, af_Anne, af_Arch, Af_Nature, VERDICT,"
+                           " af_user, af_NUM_EnQ, af_type_2, af_secret, deleted)"
+                           " SELECT k.seq, %1, CONCAT(k.seq % 900, '/', %2 % 100), k.seq % 7, 'مدعي', 1 + (k.seq * 7919) % 30000,"
+                           " CONCAT(ELT(1 + k.seq % 6, 'نزاع عقاري', 'طلاق', 'دين تجاري', 'تعويض', 'إرث', 'Contrat de bail'), ' ', k.seq),"
+                           " MAKEDATE(%2, 1 + k.seq % 300), CONCAT('الخصم ', k.seq % 9973), NULL, 50000 + k.seq % 100 * 1000,"
+                           " 1 + k.seq % 60, %2, IF(%3, 2, IF(k.seq % 10 < 7, 4, 3)), 1 + k.seq % 60,"
+                           " IF(%3, NULL, 'رفض الدعوى'), CAST(1 + k.seq % 10 AS CHAR), NULL, 'مدني',"
+                           " IF(k.seq % 20 = 0, 1, 0), IF(k.seq % 100 = 0, 1, 0)"
+                           " FROM seq_1_to_100000 k")
+                .arg(num, anne, recent));
+    run(db, QStringLiteral("INSERT INTO retard2 (Re_affaire, ReDate, Re_Cause, Pe_afnum, Pe_afanne, nbr_retard)"
+                           " SELECT id_af, MAX(ReDate), 'للمرافعة', MIN(Pe_afnum), MIN(Pe_afanne), COUNT(*)"
+                           " FROM retard GROUP BY id_af"));
+    run(db, QStringLiteral("INSERT INTO paiement (Pai_id, Pai_Client, Pai_Date, Pai_Prix, Pai_Affaire)"
+                           " SELECT p.seq, 1 + ((1 + p.seq % 100000) * 7919) % 30000, DATE_SUB('%1', INTERVAL p.seq % 3000 DAY),"
+                           " 5000 + p.seq % 20 * 500, 1 + p.seq % 100000 FROM seq_1_to_200000 p")
+                .arg(d));
+    run(db, QStringLiteral("INSERT INTO alert (id, topic, dt_appointment, time_appointment, client, Subject)"
+                           " SELECT CAST(s.seq AS CHAR), ELT(1 + s.seq % 5, 'اجتماع', 'اتصال', 'جلسة', 'زيارة', ''),"
+                           " DATE_ADD('%1', INTERVAL CAST(s.seq % 730 AS SIGNED) - 365 DAY), SEC_TO_TIME(28800 + (s.seq % 40) * 900),"
+                           " CONCAT('موكل ', s.seq % 30000), CONCAT('موعد ', s.seq) FROM seq_1_to_10000 s")
+                .arg(d));
+    run(db, QStringLiteral("INSERT INTO deadlines (id, uuid, affaire, case_title, case_number, type_label, deadline_date, done)"
+                           " SELECT s.seq, UUID(), s.seq * 9, CONCAT('قضية ', s.seq), CONCAT(s.seq % 900, '/24'), 'استئناف',"
+                           " DATE_ADD('%1', INTERVAL CAST(s.seq % 730 AS SIGNED) - 365 DAY), IF(s.seq % 3 = 0, 1, 0) FROM seq_1_to_10000 s")
+                .arg(d));
+    run(db, QStringLiteral("SET @disable_triggers = NULL"));
+    run(db, QStringLiteral("ANALYZE TABLE affaire, retard, retard2, client, court, paiement, alert, deadlines"));
+}
+
+// Median of `runs` timings in milliseconds; `rows` gets the row count of the last run.
+double median(int runs, const std::function<int()> &op, int *rows)
+{
+    std::vector<double> ms;
+    op();   // warm the caches once
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        *rows = op();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+int fetchAll(const QSqlDatabase &db, const BoundQuery &st) { return int(DashboardQueries::fetch(db, st).size()); }
+
+int fetchLiteral(const QSqlDatabase &db, const QString &s)
+{
+    QSqlQuery q(db);
+    if (!q.exec(s))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    int n = 0;
+    while (q.next()) {
+        q.record();
+        ++n;
+    }
+    return n;
+}
+
+void report(const char *what, int runs, const std::function<int()> &mine, const std::function<int()> &old)
+{
+    int rowsMine = 0, rowsOld = 0;
+    const double a = median(runs, mine, &rowsMine);
+    const double b = old ? median(runs, old, &rowsOld) : 0;
+    if (old)
+        std::printf("%-28s %8.1f ms %7d rows | old form %8.1f ms %7d rows | x%.1f\n", what, a, rowsMine, b, rowsOld,
+                    b / a);
+    else
+        std::printf("%-28s %8.1f ms %7d rows\n", what, a, rowsMine);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QDate today = QDate::currentDate();
+    const QString uid = QStringLiteral("1");
+    const int runs = 7;
+    QElapsedTimer total;
+    total.start();
+    QSqlDatabase db;
+    if (argc > 1) {   // an office generated by an earlier run
+        DbParams params = test::serverParams();
+        params.database = QString::fromLocal8Bit(argv[1]);
+        db = test::openConnection(params, QStringLiteral("bench"));
+    } else {
+        std::printf("generating the office...\n");
+        DbParams params;
+        db = test::createOfficeDb(QStringLiteral("bench"), &params);
+        generate(db, today);
+        std::printf("generated %s in %.0f s\n\n", qPrintable(params.database), total.elapsed() / 1000.0);
+    }
+    QSqlQuery(db).exec(QStringLiteral("SET @d = '%1'").arg(today.toString(Qt::ISODate)));
+
+    report("counters (RefrechNbAffaire)", runs,
+           [&] {
+               DashboardQueries::counts(db, today, uid);
+               return 1;
+           },
+           [&] { return fetchLiteral(db, literal::counts(uid)); });
+    const char *const tabNames[] = {"tab -1 (next 7 days)", "tab 0 (last month)", "tab 1 (today)",
+                                    "tab 2 (tomorrow)",     "tab 3 (week)",       "tab 4 (30 days)"};
+    for (int tab = -1; tab < 5; ++tab)
+        report(tabNames[tab + 1], runs, [&] { return fetchAll(db, DashboardQueries::tabList(tab, today, uid)); },
+               [&] { return fetchLiteral(db, literal::tabList(tab, uid)); });
+    const bool searches = !(argc > 2 && qstrcmp(argv[2], "--no-search") == 0);
+    for (const QString text : {QStringLiteral("بوزيد 2345"), QStringLiteral("Contrat de bail 9"),
+                               QStringLiteral("الخصم 4242"), QStringLiteral("zzz")}) {
+        if (!searches)
+            break;
+        report(qPrintable(QStringLiteral("search \"%1\"").arg(text)), runs,
+               [&] { return fetchAll(db, DashboardQueries::search(text, uid)); },
+               [&] { return fetchLiteral(db, literal::search(text, uid)); });
+    }
+    report("date search (today)", runs, [&] { return fetchAll(db, DashboardQueries::byHearingDate(today, uid)); }, {});
+    report("client search", runs, [&] { return fetchAll(db, DashboardQueries::byClient(7919, uid)); }, {});
+    report("agenda, week", runs,
+           [&] { return int(AgendaStore::load(db, HearingPeriods::AgendaWeek, today).size()); }, {});
+    report("agenda, all", runs, [&] { return int(AgendaStore::load(db, HearingPeriods::All, today).size()); }, {});
+    return 0;
+}
