@@ -5,11 +5,7 @@
 #include "core/TFData.h"
 #include "ui/Prompter.h"
 
-#if __has_include("cases/TFSelectDate.h")
 #include "cases/TFSelectDate.h"
-#define MAKTAB_HAS_SELECT_DATE 1
-#endif
-
 #include "cases/TFrameDelay.h"
 
 #include <QAction>
@@ -489,17 +485,12 @@ std::optional<QDate> TFDetails::pickDate(const QDate &current)
 {
     if (m_datePicker)
         return m_datePicker(this, current);
-#ifdef MAKTAB_HAS_SELECT_DATE
     TFSelectDate dlg(this);
     if (current.isValid())
         dlg.setSelectedDate(current);
     if (prompter().exec(&dlg) != QDialog::Accepted)
         return std::nullopt;
     return dlg.selectedDate();
-#else
-    prompter().information(this, kTitle, QStringLiteral("اختيار التاريخ غير متوفر في هذه النسخة"));
-    return std::nullopt;
-#endif
 }
 
 void TFDetails::changeDate(qint64 reId)

@@ -3,6 +3,7 @@
 
 #include "cases/HearingStore.h"
 #include "cases/TFDetails.h"
+#include "cases/TFSelectDate.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -29,6 +30,7 @@ private slots:
     void judicialActions();
     void hearingFrameEditsCause();
     void hearingFrameDeletesAndChangesDate();
+    void changeDateThroughDatePicker();
     void documentsAreListed();
     void unknownCaseStaysEmpty();
     void screenshot();
@@ -309,6 +311,23 @@ void TestDetails::hearingFrameDeletesAndChangesDate()
     w.setDatePicker([](QWidget *, const QDate &) { return std::optional<QDate>(); });
     child<QAction>(child<QWidget>(&w, QStringLiteral("FrameDelay_0")), QStringLiteral("ActChangeDate"))->trigger();
     QCOMPARE(o.count(QStringLiteral("SELECT COUNT(*) FROM retard WHERE ReDate = ?"), {today.addDays(1)}), 1);
+}
+
+void TestDetails::changeDateThroughDatePicker()
+{
+    Office o;
+    const qint64 id = o.pendingCase(o.client(QStringLiteral("أحمد")), o.court(QStringLiteral("محكمة")), today);
+    ScriptedPrompter p;
+    TFDetails w(*o.data, QString::number(id));
+    w.show();
+    p.answerDialog([](QDialog *d) {
+        qobject_cast<TFSelectDate *>(d)->setSelectedDate(today.addDays(12));
+        return QDialog::Accepted;
+    });
+    w.openHearing(0);
+    child<QAction>(child<QWidget>(&w, QStringLiteral("FrameDelay_0")), QStringLiteral("ActChangeDate"))->trigger();
+    QCOMPARE(p.asked().front().title, QStringLiteral("اختيار التاريخ"));
+    QCOMPARE(o.field(id, QStringLiteral("FDATE")).toDate(), today.addDays(12));
 }
 
 void TestDetails::documentsAreListed()
