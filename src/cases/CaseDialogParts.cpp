@@ -1,0 +1,65 @@
+#include "cases/CaseDialogParts.h"
+
+#include <QBoxLayout>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace maktab::dlg {
+
+void setUp(QDialog *d, const char *objectName, const QString &caption)
+{
+    d->setObjectName(QLatin1String(objectName));
+    d->setWindowTitle(caption);
+    d->setLayoutDirection(Qt::RightToLeft);
+    d->setModal(true);
+}
+
+void addRow(QFormLayout *form, const QString &label, QWidget *field)
+{
+    auto *l = new QLabel(label);
+    l->setBuddy(field);
+    form->addRow(l, field);
+}
+
+QLineEdit *lineEdit(QFormLayout *form, const QString &label, const char *name, int maxLength)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    addRow(form, label, e);
+    return e;
+}
+
+QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, const QDate &value)
+{
+    auto *e = new QDateEdit(value);
+    e->setObjectName(QLatin1String(name));
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    addRow(form, label, e);
+    return e;
+}
+
+void addButtons(QDialog *d, QBoxLayout *layout, const QString &okText, const QString &cancelText)
+{
+    auto *row = new QHBoxLayout;
+    auto *ok = new QPushButton(okText);
+    ok->setObjectName(QStringLiteral("BtnOk"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(cancelText);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+}
+
+} // namespace maktab::dlg

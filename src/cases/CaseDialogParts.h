@@ -1,0 +1,26 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+class QBoxLayout;
+class QDateEdit;
+class QDialog;
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace maktab::dlg {
+
+// Pieces shared by the small case dialogs: right-to-left set-up, labelled
+// fields (the label is the field's buddy, so screen readers name it) and the
+// confirm / cancel row.
+void setUp(QDialog *d, const char *objectName, const QString &caption);
+QLineEdit *lineEdit(QFormLayout *form, const QString &label, const char *name, int maxLength = 0);
+QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, const QDate &value);
+void addRow(QFormLayout *form, const QString &label, QWidget *field);
+// "تاكيـــــد " ends with OK through `accept`, "الغاء الامر " rejects.
+void addButtons(QDialog *d, QBoxLayout *layout, const QString &okText = QStringLiteral("تاكيـــــد "),
+                const QString &cancelText = QStringLiteral("الغاء الامر "));
+
+} // namespace maktab::dlg

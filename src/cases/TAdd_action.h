@@ -1,0 +1,30 @@
+#pragma once
+#include "cases/ActionStore.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+namespace maktab {
+
+// "معلومات حول الإجراء ": one judicial action. Checks nothing; the caller stores it.
+class TAdd_action : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAdd_action(const JudicialAction &action, QWidget *parent = nullptr);
+    JudicialAction action() const;
+
+private:
+    JudicialAction m_action;
+    QLineEdit *m_numero;
+    QLineEdit *m_address;
+    QDateEdit *m_date;
+    QComboBox *m_type;
+    QLineEdit *m_requester;
+    QLineEdit *m_huissier;
+    QComboBox *m_status;
+};
+
+} // namespace maktab

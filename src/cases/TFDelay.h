@@ -1,0 +1,26 @@
+#pragma once
+#include "cases/HearingStore.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QPlainTextEdit;
+
+namespace maktab {
+
+// "تاجيل القضية الى": the next hearing's date and cause, and whether to put it
+// in the appointments. Accepts any input.
+class TFDelay : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFDelay(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    Postponement postponement() const;
+
+private:
+    QDateEdit *m_date;
+    QPlainTextEdit *m_cause;
+    QCheckBox *m_alert;
+};
+
+} // namespace maktab

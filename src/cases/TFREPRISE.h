@@ -1,0 +1,42 @@
+#pragma once
+#include "cases/HearingStore.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+namespace maktab {
+
+// "استاناف القضية": the new court number, first hearing, court and fee of the
+// case a decided one is taken to. Checks the number, the cause and the court.
+class TFREPRISE : public QDialog {
+    Q_OBJECT
+public:
+    // `addCourt` runs the court dialog and stores the court; it returns the
+    // new court's name, or an empty text when nothing was added.
+    TFREPRISE(const QStringList &courtNames, std::function<QString()> addCourt, QWidget *parent = nullptr,
+              const QDate &today = QDate::currentDate());
+    Resumption resumption() const;
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void addCourt();
+    void refuse(QWidget *focus, const QString &message);
+
+    std::function<QString()> m_addCourt;
+    QDate m_today;
+    QLineEdit *m_numCourt;
+    QDateEdit *m_date;
+    QLineEdit *m_cause;
+    QComboBox *m_court;
+    QLineEdit *m_fee;
+};
+
+} // namespace maktab

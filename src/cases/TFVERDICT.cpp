@@ -1,0 +1,31 @@
+#include "cases/TFVERDICT.h"
+
+#include "cases/CaseDialogParts.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace maktab {
+
+TFVERDICT::TFVERDICT(qint64 afId, QWidget *parent, const QDate &today)
+    : QDialog(parent)
+    , m_afId(afId)
+{
+    dlg::setUp(this, "TFVERDICT", QStringLiteral("ادخال الحكم او القرار الصادر"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    m_text = new QPlainTextEdit;
+    m_text->setObjectName(QStringLiteral("MemoVerdict"));
+    m_text->setTabChangesFocus(true);
+    dlg::addRow(form, QStringLiteral("المنطوق"), m_text);
+    m_date = dlg::dateEdit(form, QStringLiteral("التاريخ"), "DateVerdict", today);
+    layout->addLayout(form);
+    dlg::addButtons(this, layout);
+}
+
+QString TFVERDICT::text() const { return m_text->toPlainText().trimmed().left(255); }
+QDate TFVERDICT::date() const { return m_date->date(); }
+
+} // namespace maktab

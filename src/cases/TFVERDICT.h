@@ -1,0 +1,25 @@
+#pragma once
+#include <QDate>
+#include <QDialog>
+
+class QDateEdit;
+class QPlainTextEdit;
+
+namespace maktab {
+
+// "ادخال الحكم او القرار الصادر": the operative text and date of the verdict of case `afId`.
+class TFVERDICT : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFVERDICT(qint64 afId, QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    qint64 caseKey() const { return m_afId; }
+    QString text() const;
+    QDate date() const;
+
+private:
+    qint64 m_afId;
+    QPlainTextEdit *m_text;
+    QDateEdit *m_date;
+};
+
+} // namespace maktab

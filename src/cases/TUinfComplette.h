@@ -1,0 +1,27 @@
+#pragma once
+#include "cases/HearingStore.h"
+
+#include <QDialog>
+
+class QDateEdit;
+class QLineEdit;
+
+namespace maktab {
+
+// "ادخال معلومات القضية": court number, first hearing and web-lookup credentials
+// of a case without court information. Accepts any input.
+class TUinfComplette : public QDialog {
+    Q_OBJECT
+public:
+    explicit TUinfComplette(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    CourtInfo info() const;
+
+private:
+    QLineEdit *m_numCourt;
+    QDateEdit *m_date;
+    QLineEdit *m_cause;
+    QLineEdit *m_user;
+    QLineEdit *m_pass;
+};
+
+} // namespace maktab
