@@ -5,9 +5,9 @@
 #include "admin/TFCHANGEUSER.h"
 #include "admin/TFChoixClose.h"
 #include "admin/TFSetting.h"
+#include "cases/CaseCommands.h"
 #include "cases/TFADD_COURT.h"
 #include "cases/TFSowAffaire.h"
-#include "cases/TF_ADD_AFFAIRE.h"
 #include "clients/TAddCient.h"
 #include "clients/TCLDETAIL.h"
 #include "clients/TFCONTACT.h"
@@ -94,17 +94,6 @@ ContactEditors contactEditors()
     return e;
 }
 
-// A case editor's save refreshes the dashboard.
-void refreshOnSave(TF_ADD_AFFAIRE *editor, TFBureaux &bureaux)
-{
-    if (!editor)
-        return;
-    QObject::connect(editor, &TF_ADD_AFFAIRE::saved, &bureaux, [&bureaux](qint64) {
-        bureaux.RefrechNbAffaire();
-        bureaux.refreshCaseList();
-    });
-}
-
 } // namespace
 
 void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
@@ -138,25 +127,48 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
     });
 
     // Cases.
-    bureaux.setWindowHandler(Window::NewCase, [&data, &bureaux](QWidget *p) {
-        refreshOnSave(TF_ADD_AFFAIRE::openNew(data, p), bureaux);
+    auto refresh = [&bureaux] {
+        bureaux.RefrechNbAffaire();
+        bureaux.refreshCaseList();
+    };
+    // A new case opens its details window once saved.
+    bureaux.setWindowHandler(Window::NewCase, [&data, refresh](QWidget *p) {
+        CaseCommands::newCase(data, p, refresh);
         return false;
     });
     bureaux.setWindowHandler(Window::CaseBrowser, [&data, &grids, &bureaux](QWidget *p) {
         TFSowAffaire *browser = TFSowAffaire::open(data, grids, p);
-        browser->setActionHandler(TFSowAffaire::Action::CompleteInfo, [&data, &bureaux, browser](qint64 afId) {
-            refreshOnSave(TF_ADD_AFFAIRE::openEdit(data, afId, browser), bureaux);
-        });
+        using Action = TFSowAffaire::Action;
+        const std::pair<Action, bool (*)(TFData &, qint64, QWidget *)> actions[] = {
+            {Action::CompleteInfo, &CaseCommands::completeCourtInfo},
+            {Action::Verdict, &CaseCommands::verdict},
+            {Action::Postpone, &CaseCommands::postpone},
+            {Action::Details, &CaseCommands::view},
+            {Action::Appeal, &CaseCommands::resume},
+            {Action::RemoveVerdict, &CaseCommands::removeVerdict},
+        };
+        for (const auto &[action, command] : actions)
+            browser->setActionHandler(action, [&data, browser, command](qint64 afId) { command(data, afId, browser); });
         browser->setActionHandler(TFSowAffaire::Action::Print, [&data, browser](qint64) {
             printSchedule(data, browser->currentQuery(), QStringLiteral("قائمة القضايا"), browser);
         });
         QObject::connect(browser, &TFSowAffaire::closed, &bureaux, [&bureaux] { bureaux.RefrechNbAffaire(); });
         return true;
     });
-    bureaux.setCaseCommandHandler(CaseCommand::Edit, [&data, &bureaux](QWidget *p, const QSqlRecord &row) {
-        refreshOnSave(TF_ADD_AFFAIRE::openEdit(data, caseKey(row), p), bureaux);
+    bureaux.setCaseCommandHandler(CaseCommand::Edit, [&data, refresh](QWidget *p, const QSqlRecord &row) {
+        CaseCommands::edit(data, caseKey(row), p, refresh);
         return false;
     });
+    // Commands that finish before returning: true refreshes the list and the counters.
+    const std::pair<CaseCommand, bool (*)(TFData &, qint64, QWidget *)> commands[] = {
+        {CaseCommand::View, &CaseCommands::view},       {CaseCommand::Postpone, &CaseCommands::postpone},
+        {CaseCommand::Verdict, &CaseCommands::verdict}, {CaseCommand::Archive, &CaseCommands::archive},
+        {CaseCommand::OpenFolder, &CaseCommands::openFolder}, {CaseCommand::Delete, &CaseCommands::remove},
+    };
+    for (const auto &[command, run] : commands)
+        bureaux.setCaseCommandHandler(command, [&data, run](QWidget *p, const QSqlRecord &row) {
+            return run(data, caseKey(row), p);
+        });
     bureaux.setCaseCommandHandler(CaseCommand::PrintList, [&data, &bureaux](QWidget *p, const QSqlRecord &) {
         printSchedule(data, bureaux.currentStatement(), QStringLiteral("جدول الجلسات"), p);
         return false;

@@ -66,6 +66,8 @@ void TstWiring::windowsWithAHomeAreEnabled_data()
     QTest::newRow("settings") << "sSpeedButton16" << true;
     QTest::newRow("new case") << "sSpeedButton8" << true;
     QTest::newRow("search by client") << "sSpeedButton18" << true;
+    QTest::newRow("postpone") << "sSpeedButton5" << true;
+    QTest::newRow("print hearing schedule") << "sSpeedButton7" << true;
     QTest::newRow("expenses not built") << "btn_charge" << false;
 }
 
