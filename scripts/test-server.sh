@@ -34,8 +34,10 @@ GRANT ALL PRIVILEGES ON *.* TO 'RumoUser'@'127.0.0.1' WITH GRANT OPTION;
 GRANT ALL PRIVILEGES ON *.* TO 'RumoUser'@'localhost' WITH GRANT OPTION;
 SQL
   chmod 600 "$dir/init.sql"
+  # Its own temporary folder: nothing the tests do to theirs can reach the server's.
+  mkdir -p "$dir/tmp"
   "$mariadbd" --no-defaults "${userarg[@]}" --datadir="$dir/data" --port="$port" --bind-address=127.0.0.1 \
-    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --init-file="$dir/init.sql" \
+    --socket="$dir/mysqld.sock" --tmpdir="$dir/tmp" --pid-file="$dir/mysqld.pid" --init-file="$dir/init.sql" \
     --max-allowed-packet=64M --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 \
     --innodb-buffer-pool-size=256M --skip-log-bin --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci \

@@ -8,6 +8,7 @@
 #include "cases/CaseCommands.h"
 #include "cases/TFADD_COURT.h"
 #include "cases/TFSowAffaire.h"
+#include "cases/TFilter.h"
 #include "clients/TAddCient.h"
 #include "clients/TCLDETAIL.h"
 #include "clients/TFCONTACT.h"
@@ -154,6 +155,13 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         });
         QObject::connect(browser, &TFSowAffaire::closed, &bureaux, [&bureaux] { bureaux.RefrechNbAffaire(); });
         return true;
+    });
+    // The advanced search shows its results in the main window's grid.
+    bureaux.setWindowHandler(Window::CaseFilter, [&data, &bureaux](QWidget *p) {
+        TFilter *filter = TFilter::open(data, p);
+        QObject::connect(filter, &TFilter::searched, &bureaux,
+                         [&bureaux](const BoundQuery &query) { bureaux.loadStatement(query); });
+        return false;
     });
     bureaux.setCaseCommandHandler(CaseCommand::Edit, [&data, refresh](QWidget *p, const QSqlRecord &row) {
         CaseCommands::edit(data, caseKey(row), p, refresh);

@@ -2,6 +2,7 @@
 #include "core/Config.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
+#include "dashboard/CaseListModel.h"
 #include "dashboard/TFBureaux.h"
 #include "login/TFLogin.h"
 #include "support/ScriptedPrompter.h"
@@ -25,6 +26,7 @@ private slots:
     void windowsWithAHomeAreEnabled();
     void contactsAddPersonThroughTheRegistryDialog();
     void closingCancelledKeepsTheWindow();
+    void advancedSearchFillsTheGrid();
 
 private:
     QTemporaryDir m_dir;
@@ -68,6 +70,7 @@ void TstWiring::windowsWithAHomeAreEnabled_data()
     QTest::newRow("search by client") << "sSpeedButton18" << true;
     QTest::newRow("postpone") << "sSpeedButton5" << true;
     QTest::newRow("print hearing schedule") << "sSpeedButton7" << true;
+    QTest::newRow("advanced search") << "sSpeedButton20" << true;
     QTest::newRow("expenses not built") << "btn_charge" << false;
 }
 
@@ -108,6 +111,24 @@ void TstWiring::closingCancelledKeepsTheWindow()
     m_bureaux->close();
     QVERIFY(m_bureaux->isVisible());
     QCOMPARE(prompts.asked().size(), size_t(1));
+}
+
+void TstWiring::advancedSearchFillsTheGrid()
+{
+    sql::execPlain(m_data->db(), QStringLiteral("SET @disable_triggers = 1"));
+    sql::exec(m_data->db(),
+              QStringLiteral("INSERT INTO affaire (af_Id, af_Num, af_Class, af_TypeClient, af_Client, af_objectife, "
+                             "af_DateDossier, af_Contre, af_Anne, Af_Nature, af_user, af_Arch) VALUES "
+                             "(501, 1, 0, '', 1, '', '2026-01-05', 'شركة النور', 2026, 1, '1', 1), "
+                             "(502, 2, 0, '', 1, '', '2026-01-05', 'زيد', 2026, 1, '1', 1)"));
+    QVERIFY(!m_bureaux->runWindow(TFBureaux::Window::CaseFilter));
+    auto *filter = m_bureaux->findChild<QWidget *>(QStringLiteral("TFilter"));
+    QVERIFY(filter);
+    filter->findChild<QAbstractButton *>(QStringLiteral("Option5"))->click(); // the adversary
+    auto *text = filter->findChild<QLineEdit *>(QStringLiteral("EditText"));
+    QVERIFY(text);
+    text->setText(QStringLiteral("النور"));
+    QTRY_COMPARE(m_bureaux->caseModel()->rowCount(), 1);
 }
 
 QTEST_MAIN(TstWiring)
