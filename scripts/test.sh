@@ -7,6 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 
 run="$root/build/testrun"
+mkdir -p "$run"
+# One run at a time per build folder: they share the server folder.
+exec 9>"$run/lock"
+flock -n 9 || { echo "another test run is using $run" >&2; exit 1; }
 rm -rf "$run/home" "$run/cache" "$run/runtime" "$run/tmp"
 mkdir -p "$run/home" "$run/cache" "$run/runtime" "$run/tmp"
 chmod 700 "$run/runtime"
