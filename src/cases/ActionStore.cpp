@@ -8,19 +8,18 @@ namespace maktab {
 
 namespace {
 
-QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
 
 // The schema requires a date and a bailiff; an empty one is sent as NULL so
 // the database refuses the row instead of storing a blank.
 QVariantList values(const JudicialAction &a)
 {
-    return {textOrNull(a.numero),
-            textOrNull(a.huissier),
-            textOrNull(a.typeAction),
+    return {sql::textOrNull(a.numero),
+            sql::textOrNull(a.huissier),
+            sql::textOrNull(a.typeAction),
             a.dateRequest.isValid() ? QVariant(a.dateRequest) : QVariant(QMetaType(QMetaType::QDate)),
-            textOrNull(a.requester),
-            textOrNull(a.address),
-            textOrNull(a.status)};
+            sql::textOrNull(a.requester),
+            sql::textOrNull(a.address),
+            sql::textOrNull(a.status)};
 }
 
 } // namespace

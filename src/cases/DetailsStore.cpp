@@ -54,16 +54,13 @@ void DetailsStore::save(const CaseDetails &d)
         fee = ok ? QVariant(v) : QVariant(d.fee);   // a text that is no number is refused by the database
     }
     auto notNull = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
-    auto textOrNull = [](const QString &s) {
-        return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
-    };
     DbTransaction tr(m_db);
     sql::exec(m_db,
               QStringLiteral("UPDATE affaire SET af_NumCourt = ?, af_TypeClient = ?, af_objectife = ?, af_Contre = ?, "
                              "af_Temoins = ?, af_Observation = ?, af_Prix = ?, VERDICT = ?, af_date_VERDICT = ?, "
                              "af_Class = ?, Af_Nature = ?, Af_Lieu = ? WHERE af_Id = ?"),
-              {textOrNull(d.numCourt), notNull(d.typeClient), notNull(d.objectif), joinLines(d.adversaries), joinLines(d.witnesses),
-               d.observation, fee, textOrNull(d.verdict),
+              {sql::textOrNull(d.numCourt), notNull(d.typeClient), notNull(d.objectif), joinLines(d.adversaries), joinLines(d.witnesses),
+               d.observation, fee, sql::textOrNull(d.verdict),
                d.verdictDate.isValid() ? QVariant(d.verdictDate) : QVariant(QMetaType(QMetaType::QDate)), d.classe,
                d.natureId, d.courtId.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : d.courtId, d.afId});
     if (!d.clients.isEmpty()) {

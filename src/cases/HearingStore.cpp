@@ -13,7 +13,6 @@ namespace {
 
 QString fitCause(const QString &cause) { return cause.left(HearingStore::kCauseWidth); }
 
-QVariant nullIfEmpty(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
 
 } // namespace
 
@@ -52,7 +51,7 @@ void HearingStore::addHearing(int num, int anne, const QDate &date, const QStrin
     sql::exec(m_db, QStringLiteral("CALL AddRetard(?, ?, ?, ?, ?, ?)"),
               {num, anne, date.isValid() ? date : QDate(1899, 12, 30), fitCause(cause),
                courtId.isNull() || !courtId.isValid() ? QVariant(QMetaType(QMetaType::LongLong)) : courtId,
-               nullIfEmpty(numCourt)});
+               sql::textOrNull(numCourt)});
 }
 
 QString HearingStore::appointmentTopic(const CaseFacts &f)
@@ -83,7 +82,7 @@ void HearingStore::completeCourtInfo(qint64 afId, const CourtInfo &info)
         throw DbError(QStringLiteral("القضية غير موجودة"));
     DbTransaction tr(m_db);
     sql::exec(m_db, QStringLiteral("UPDATE affaire SET af_NetUser = ?, af_NetPass = ? WHERE af_Id = ?"),
-              {nullIfEmpty(info.netUser), nullIfEmpty(info.netPass), afId});
+              {sql::textOrNull(info.netUser), sql::textOrNull(info.netPass), afId});
     addHearing(f->num, f->anne, info.date, info.cause, f->courtId, info.numCourt);
     tr.commit();
 }
@@ -146,7 +145,7 @@ ResumeResult HearingStore::resume(qint64 afId, const Resumption &r)
     sql::exec(m_db,
               QStringLiteral("UPDATE affaire SET af_NumCourt = ?, af_Prix = ?, Af_Nature = ?, af_user = ? "
                              "WHERE af_Id = ?"),
-              {nullIfEmpty(r.numCourt), feeValue(r.fee), old->natureId, old->user, newId});
+              {sql::textOrNull(r.numCourt), feeValue(r.fee), old->natureId, old->user, newId});
     const int archNum = sql::scalar(m_db, QStringLiteral("SELECT GetNumArchAffaire()")).toInt();
     sql::exec(m_db,
               QStringLiteral("UPDATE affaire SET af_Arch = 4, af_num_arch = ?, af_date_arch = CURRENT_TIMESTAMP "

@@ -15,7 +15,6 @@ const QString kCourtColumns =
 const QString kPersonColumns =
     QStringLiteral("SELECT Cl_Id, Cl_Nom, Cl_tell, Cl_tell2, Cl_date, Cl_Email, Cl_lieu FROM client ");
 
-QVariant orNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
 
 // Columns declared NOT NULL take an empty text where the record has none.
 QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
@@ -90,7 +89,7 @@ qint64 ContactStore::addPerson(const ContactRecord &r) const
     sql::exec(m_db,
               QStringLiteral("INSERT INTO client (Cl_Id, Cl_Nom, Cl_Prenom, Cl_tell, Cl_tell2, Cl_Email, Cl_date, "
                              "Cl_lieu, CL_type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {key, text(r.name), text(r.additional), r.tell, r.tell2, r.email, orNull(r.birthDate), r.address, r.type});
+              {key, text(r.name), text(r.additional), r.tell, r.tell2, r.email, sql::textOrNull(r.birthDate), r.address, r.type});
     return key;
 }
 
@@ -99,7 +98,7 @@ void ContactStore::updatePerson(const ContactRecord &r) const
     sql::exec(m_db,
               QStringLiteral("UPDATE client SET Cl_Nom = ?, Cl_Prenom = ?, Cl_tell = ?, Cl_tell2 = ?, Cl_Email = ?, "
                              "Cl_date = ?, Cl_lieu = ?, CL_type = ? WHERE Cl_Id = ?"),
-              {text(r.name), text(r.additional), r.tell, r.tell2, r.email, orNull(r.birthDate), r.address, r.type, r.id});
+              {text(r.name), text(r.additional), r.tell, r.tell2, r.email, sql::textOrNull(r.birthDate), r.address, r.type, r.id});
 }
 
 ContactCourt ContactStore::court(qint64 id) const

@@ -17,6 +17,12 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantL
 QVariant scalar(const QSqlDatabase &db, const QString &statement,
                 std::initializer_list<QVariant> values = {});
 
+// `text` as a bound value, SQL NULL when empty.
+inline QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
 // Runs `statement` unprepared (SET, CALL of procedures returning rows, DDL).
 void execPlain(const QSqlDatabase &db, const QString &statement);
 
