@@ -1,6 +1,6 @@
 #include "cases/TAdd_action.h"
 
-#include "cases/CaseDialogParts.h"
+#include "ui/DialogParts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

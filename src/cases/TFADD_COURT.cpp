@@ -1,7 +1,8 @@
 #include "cases/TFADD_COURT.h"
 
+#include "ui/DialogParts.h"
+
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,17 +48,9 @@ TFADD_COURT::TFADD_COURT(QWidget *parent)
     m_wilaya = edit(QStringLiteral("العنوان :"), "EditAdresse");
     m_email = edit(QStringLiteral("البريد الالكتروني :"), "EditEmail");
 
-    auto *buttons = new QDialogButtonBox;
-    auto *ok = buttons->addButton(QStringLiteral("تاكيد المعلومات"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("BtnOK"));
-    auto *cancel = buttons->addButton(QStringLiteral("الغاء الامر"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
-    lay->addWidget(buttons);
+    dlg::addButtons(this, lay, QStringLiteral("تاكيد المعلومات"), QStringLiteral("الغاء الامر"), "BtnOK");
 }
 
 void TFADD_COURT::setRecord(const CourtRecord &rec)

@@ -1,6 +1,6 @@
 #include "cases/TFDelay.h"
 
-#include "cases/CaseDialogParts.h"
+#include "ui/DialogParts.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

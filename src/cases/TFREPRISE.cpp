@@ -1,6 +1,6 @@
 #include "cases/TFREPRISE.h"
 
-#include "cases/CaseDialogParts.h"
+#include "ui/DialogParts.h"
 #include "ui/Prompter.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "cases/TFVERDICT.h"
 
-#include "cases/CaseDialogParts.h"
+#include "ui/DialogParts.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

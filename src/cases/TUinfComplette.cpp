@@ -1,6 +1,6 @@
 #include "cases/TUinfComplette.h"
 
-#include "cases/CaseDialogParts.h"
+#include "ui/DialogParts.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

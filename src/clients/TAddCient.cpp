@@ -1,8 +1,9 @@
 #include "clients/TAddCient.h"
 
+#include "ui/DialogParts.h"
+
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,17 +84,9 @@ TAddCient::TAddCient(QWidget *parent)
     m_kind->setEnabled(false);
     addRow(QStringLiteral("الصنف :"), m_kind);
 
-    auto *buttons = new QDialogButtonBox;
-    auto *ok = buttons->addButton(QStringLiteral("تاكيد المعلومات"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("BtnOK"));
-    auto *cancel = buttons->addButton(QStringLiteral("الغاء الامر"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
-    lay->addWidget(buttons);
+    dlg::addButtons(this, lay, QStringLiteral("تاكيد المعلومات"), QStringLiteral("الغاء الامر"), "BtnOK");
     applyKind(0);
 }
 

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace maktab::dlg {
 
-// Pieces shared by the small case dialogs: right-to-left set-up, labelled
+// Pieces shared by the small record dialogs: right-to-left set-up, labelled
 // fields (the label is the field's buddy, so screen readers name it) and the
 // confirm / cancel row.
 void setUp(QDialog *d, const char *objectName, const QString &caption);
@@ -21,6 +21,6 @@ QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, c
 void addRow(QFormLayout *form, const QString &label, QWidget *field);
 // "تاكيـــــد " ends with OK through `accept`, "الغاء الامر " rejects.
 void addButtons(QDialog *d, QBoxLayout *layout, const QString &okText = QStringLiteral("تاكيـــــد "),
-                const QString &cancelText = QStringLiteral("الغاء الامر "));
+                const QString &cancelText = QStringLiteral("الغاء الامر "), const char *okName = "BtnOk");
 
 } // namespace maktab::dlg

@@ -1,4 +1,4 @@
-#include "cases/CaseDialogParts.h"
+#include "ui/DialogParts.h"
 
 #include <QBoxLayout>
 #include <QDateEdit>
@@ -46,11 +46,11 @@ QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, c
     return e;
 }
 
-void addButtons(QDialog *d, QBoxLayout *layout, const QString &okText, const QString &cancelText)
+void addButtons(QDialog *d, QBoxLayout *layout, const QString &okText, const QString &cancelText, const char *okName)
 {
     auto *row = new QHBoxLayout;
     auto *ok = new QPushButton(okText);
-    ok->setObjectName(QStringLiteral("BtnOk"));
+    ok->setObjectName(QLatin1String(okName));
     ok->setDefault(true);
     auto *cancel = new QPushButton(cancelText);
     cancel->setObjectName(QStringLiteral("BtnCancel"));
