@@ -1,5 +1,7 @@
 #include "ui/DialogParts.h"
 
+#include "core/ColumnLimits.h"
+
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QDialog>
@@ -24,6 +26,13 @@ void addRow(QFormLayout *form, const QString &label, QWidget *field)
     auto *l = new QLabel(label);
     l->setBuddy(field);
     form->addRow(l, field);
+}
+
+void limitToColumn(QLineEdit *e, const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    const int max = columns::maxLength(db, table, column);
+    if (max > 0)
+        e->setMaxLength(max);
 }
 
 QLineEdit *lineEdit(QFormLayout *form, const QString &label, const char *name, int maxLength)

@@ -8,6 +8,7 @@ class QDialog;
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
+class QSqlDatabase;
 class QWidget;
 
 namespace maktab::dlg {
@@ -18,6 +19,8 @@ namespace maktab::dlg {
 void setUp(QDialog *d, const char *objectName, const QString &caption);
 QLineEdit *lineEdit(QFormLayout *form, const QString &label, const char *name, int maxLength = 0);
 QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, const QDate &value);
+// Limits `e` to the length of `table`.`column` (see core/ColumnLimits.h).
+void limitToColumn(QLineEdit *e, const QSqlDatabase &db, const QString &table, const QString &column);
 void addRow(QFormLayout *form, const QString &label, QWidget *field);
 // "تاكيـــــد " ends with OK through `accept`, "الغاء الامر " rejects.
 void addButtons(QDialog *d, QBoxLayout *layout, const QString &okText = QStringLiteral("تاكيـــــد "),

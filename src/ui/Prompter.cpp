@@ -42,6 +42,15 @@ void QtPrompter::error(QWidget *parent, const QString &title, const QString &tex
     box(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
+void QtPrompter::errorDetail(QWidget *parent, const QString &title, const QString &text, const QString &detail)
+{
+    QMessageBox mb(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    mb.setLayoutDirection(Qt::RightToLeft);
+    if (!detail.isEmpty())
+        mb.setDetailedText(detail);
+    mb.exec();
+}
+
 bool QtPrompter::confirm(QWidget *parent, const QString &title, const QString &text)
 {
     return box(parent, QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel)

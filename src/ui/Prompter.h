@@ -16,6 +16,8 @@ public:
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void error(QWidget *parent, const QString &title, const QString &text) = 0;
+    // An error whose technical `detail` (a server's message) sits behind "details".
+    virtual void errorDetail(QWidget *parent, const QString &title, const QString &text, const QString &detail) = 0;
     // OK / Cancel question; true for OK.
     virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
     // Yes / No question; true for Yes.
@@ -47,6 +49,7 @@ public:
     void information(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     void error(QWidget *parent, const QString &title, const QString &text) override;
+    void errorDetail(QWidget *parent, const QString &title, const QString &text, const QString &detail) override;
     bool confirm(QWidget *parent, const QString &title, const QString &text) override;
     bool question(QWidget *parent, const QString &title, const QString &text) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,

@@ -70,6 +70,11 @@ void ScriptedPrompter::error(QWidget *, const QString &title, const QString &tex
     m_asked.push_back({QStringLiteral("error"), title, text});
 }
 
+void ScriptedPrompter::errorDetail(QWidget *, const QString &title, const QString &text, const QString &detail)
+{
+    m_asked.push_back({QStringLiteral("error"), title, text, detail});
+}
+
 bool ScriptedPrompter::confirm(QWidget *, const QString &title, const QString &text)
 {
     m_asked.push_back({QStringLiteral("confirm"), title, text});

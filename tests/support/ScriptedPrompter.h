@@ -19,6 +19,7 @@ public:
         QString kind;   // "information", "warning", "error", "confirm", "question", "open", "save", "dir", "text", "dialog"
         QString title;
         QString text;   // message text, or the dialog's object name
+        QString detail; // errorDetail()'s detail
     };
 
     // Queue answers, consumed in order by the prompts that take one:
@@ -36,6 +37,7 @@ public:
     void information(QWidget *, const QString &title, const QString &text) override;
     void warning(QWidget *, const QString &title, const QString &text) override;
     void error(QWidget *, const QString &title, const QString &text) override;
+    void errorDetail(QWidget *, const QString &title, const QString &text, const QString &detail) override;
     bool confirm(QWidget *, const QString &title, const QString &text) override;
     bool question(QWidget *, const QString &title, const QString &text) override;
     QString openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override;
