@@ -108,6 +108,8 @@ QString Config::dbPassword() const
     return s->contains(kDbPassword) ? s->value(kDbPassword).toString() : kDefaultDbPassword;
 }
 
+bool Config::hasDbPassword() const { return store(kServerStore)->contains(kDbPassword); }
+
 void Config::setDbPassword(const QString &password)
 {
     auto s = store(kServerStore);

@@ -32,6 +32,7 @@ public:
     void setDatabaseName(const QString &name);
     QString dbUser() const;              // "RumoUser" unless set
     QString dbPassword() const;          // historical default unless set
+    bool hasDbPassword() const;          // a password was stored (not the historical default)
     void setDbPassword(const QString &password);
     DbParams dbParams() const;           // everything above, host = server() or 127.0.0.1
 

@@ -1,5 +1,6 @@
 #include "core/TFData.h"
 
+#include "core/DbConnectOptions.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 
@@ -49,7 +50,7 @@ bool TFData::openConnection(const DbParams &params, QString *error)
     d.setUserName(params.user);
     d.setPassword(params.password);
     d.setDatabaseName(params.database);
-    d.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    d.setConnectOptions(officeConnectOptions(params.host));
     m_params = params;
     if (!d.open()) {
         if (error)

@@ -1,5 +1,6 @@
 #include "db/SchemaRunner.h"
 
+#include "core/DbConnectOptions.h"
 #include <QAtomicInt>
 #include <QFile>
 #include <QRegularExpression>
@@ -135,7 +136,7 @@ CreateOutcome createOfficeDatabase(const DbParams &params, QString *message)
         db.setPort(params.port);
         db.setUserName(params.user);
         db.setPassword(params.password);
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+        db.setConnectOptions(officeConnectOptions(params.host));
         if (!db.open()) {
             if (message)
                 *message = db.lastError().text().trimmed();
