@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "db/SchemaRunner.h"
 #include "platform/Processes.h"
+#include "provisioning/ServerCertificate.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -20,6 +21,9 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTime>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 namespace maktab {
@@ -70,6 +74,18 @@ QString randomSecret()
 
 QString quotedPath(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
 
+const QString kServeNetworkKey = QStringLiteral("OfficeServer/ServeNetwork");
+// Hosts of this workstation itself: the office account needs no TLS from them.
+const char *const kLocalHosts[] = {"localhost", "127.0.0.1", "::1"};
+
+QString account(const QString &user, const QString &host) { return sqlLiteral(user) + QLatin1Char('@') + sqlLiteral(host); }
+
+QString canonicalFolder(const QString &path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return QDir::cleanPath(c.isEmpty() ? path : c);
+}
+
 } // namespace
 
 TMySQLServiceManager::TMySQLServiceManager(Config &config, const QString &basePath)
@@ -96,6 +112,10 @@ QString TMySQLServiceManager::configFile() const { return serverFolder() + QStri
 QString TMySQLServiceManager::pidFile() const { return serverFolder() + QStringLiteral("/mysqld.pid"); }
 QString TMySQLServiceManager::adminFile() const { return serverFolder() + QStringLiteral("/admin.cnf"); }
 QString TMySQLServiceManager::serviceFile() const { return serverFolder() + QLatin1Char('/') + FServiceName + QStringLiteral(".service"); }
+QString TMySQLServiceManager::tlsFolder() const { return serverFolder() + QStringLiteral("/tls"); }
+
+bool TMySQLServiceManager::servesOfficeNetwork() const { return m_config.value(kServeNetworkKey, false).toBool(); }
+void TMySQLServiceManager::setServesOfficeNetwork(bool on) { m_config.setValue(kServeNetworkKey, on); }
 
 QString TMySQLServiceManager::socketFile() const
 {
@@ -264,8 +284,17 @@ void TMySQLServiceManager::writeConfigFile()
     QString basedir = program.isEmpty() ? serverFolder() : QFileInfo(QFileInfo(program).absolutePath()).absolutePath();
     if (!basedir.endsWith(QLatin1Char('/')))
         basedir += QLatin1Char('/');
+    // A server set up before the network setting existed keeps listening everywhere, as it did.
+    if (!m_config.value(kServeNetworkKey).isValid())
+        setServesOfficeNetwork(QFileInfo::exists(dataFolder() + QStringLiteral("/mysql")));
+    ServerCertificate certificate(tlsFolder());
+    QString certError;
+    if (certificate.ensure(&certError))
+        Log(QStringLiteral("✓ شهادة التشفير جاهزة: ") + certificate.certificateFile());
+    else
+        Log(QStringLiteral("⚠️  تعذر إنشاء شهادة التشفير، لن تقبل الأجهزة الأخرى: ") + certError);
     const QString port = QString::number(FPort);
-    const QStringList lines = {
+    QStringList lines = {
         QStringLiteral("[mysqld]"),
         QStringLiteral("port=") + port,
         QStringLiteral("basedir=") + quotedPath(basedir),
@@ -279,6 +308,13 @@ void TMySQLServiceManager::writeConfigFile()
         QStringLiteral("max_allowed_packet=64M"),
         QStringLiteral("sql_mode=STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"),
         QStringLiteral("skip-name-resolve"),
+        QStringLiteral("bind-address=") + (servesOfficeNetwork() ? QStringLiteral("*") : QStringLiteral("127.0.0.1")),
+    };
+    if (certificate.exists())
+        lines << QStringLiteral("ssl-cert=") + quotedPath(certificate.certificateFile())
+              << QStringLiteral("ssl-key=") + quotedPath(certificate.keyFile())
+              << QStringLiteral("tls-version=TLSv1.2,TLSv1.3");
+    lines << QStringList{
         QString(),
         QStringLiteral("[client]"),
         QStringLiteral("port=") + port,
@@ -351,11 +387,13 @@ void TMySQLServiceManager::initialiseDatabase()
     createApplicationAccount();
 }
 
-void TMySQLServiceManager::writeAdminFile(const QString &password)
+void TMySQLServiceManager::writeAdminFile(const QString &password, const QString &path, const QString &user)
 {
-    const QByteArray text = QByteArrayLiteral("[client]\nuser=root\npassword=") + password.toUtf8() + '\n';
-    if (!platform::writePrivateFile(adminFile(), text))
-        throw StepError(QStringLiteral("❌ فشل إنشاء ملف المسؤول: ") + adminFile());
+    const QString target = path.isEmpty() ? adminFile() : path;
+    const QByteArray text = QByteArrayLiteral("[client]\nuser=") + user.toUtf8() + QByteArrayLiteral("\npassword=")
+                            + password.toUtf8() + '\n';
+    if (!platform::writePrivateFile(target, text))
+        throw StepError(QStringLiteral("❌ فشل إنشاء ملف المسؤول: ") + target);
 }
 
 bool TMySQLServiceManager::readAdminFile(QString *user, QString *password) const
@@ -396,22 +434,21 @@ void TMySQLServiceManager::createApplicationAccount()
     const QString database = m_config.databaseName();
     if (!isPlainAccountName(user) || !db::isValidDatabaseName(database))
         throw StepError(QStringLiteral("❌ اسم الحساب أو قاعدة البيانات غير صالح"));
+    // A new office gets its own database password; one already stored (an office
+    // joining its existing workstations) stays.
+    if (!m_config.hasDbPassword()) {
+        m_config.setDbPassword(randomSecret());
+        Log(QStringLiteral("✓ تم إنشاء كلمة مرور قاعدة بيانات المكتب"));
+    }
     const QString adminPassword = randomSecret();
     writeAdminFile(adminPassword);
 
     // Only password hashes go into the file; it is removed once the server has read it.
-    const QString appHash = sqlLiteral(nativePasswordHash(m_config.dbPassword()));
     const QString adminHash = sqlLiteral(nativePasswordHash(adminPassword));
-    const QString account = sqlLiteral(user) + QStringLiteral("@'%'");
-    QStringList sqlLines{
-        QStringLiteral("SET NAMES utf8mb4;"),
-        QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD %2;").arg(account, appHash),
-        QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD %2;").arg(account, appHash),
-        QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2;").arg(grantPattern(database), account),
-        // Restores load into a scratch database beside the office before swapping it in.
-        QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2;").arg(grantPattern(db::restoreScratchName(database)), account),
-    };
-    for (const char *host : {"localhost", "127.0.0.1", "::1"})
+    QStringList sqlLines{QStringLiteral("SET NAMES utf8mb4;")};
+    for (const QString &st : officeAccountStatements(user, database, nativePasswordHash(m_config.dbPassword())))
+        sqlLines << st + QLatin1Char(';');
+    for (const char *host : kLocalHosts)
         sqlLines << QStringLiteral("ALTER USER IF EXISTS 'root'@'%1' IDENTIFIED BY PASSWORD %2;")
                         .arg(QLatin1String(host), adminHash);
     sqlLines << QStringLiteral("FLUSH PRIVILEGES;") << QStringLiteral("SHUTDOWN;");
@@ -569,108 +606,250 @@ bool TMySQLServiceManager::stopServer(QString *error)
 
 // ---------------------------------------------------------------- account check
 
+QStringList TMySQLServiceManager::officeAccountStatements(const QString &user, const QString &database,
+                                                          const QString &hash)
+{
+    const QString h = sqlLiteral(hash);
+    QStringList out;
+    auto add = [&](const QString &host, const char *tls) {
+        const QString a = account(user, host);
+        out << QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD %2").arg(a, h)
+            << QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD %2 REQUIRE %3").arg(a, h, QLatin1String(tls))
+            << QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2").arg(grantPattern(database), a)
+            // Restores load into a scratch database beside the office before swapping it in.
+            << QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2")
+                   .arg(grantPattern(db::restoreScratchName(database)), a);
+    };
+    for (const char *host : kLocalHosts)
+        add(QLatin1String(host), "NONE");
+    // Every other host reaches the office only through TLS.
+    add(QStringLiteral("%"), "SSL");
+    return out;
+}
+
+bool TMySQLServiceManager::ownsServer(QStringList *findings) const
+{
+    bool own = true;
+    auto found = [&](const QString &what) {
+        own = false;
+        if (findings)
+            *findings << what;
+    };
+    if (!serviceExists()) {
+        found(QStringLiteral("لا يوجد تعريف لخادم هذا الجهاز: ") + serviceFile());
+        return false;
+    }
+    if (recordedPort() != m_config.port())
+        found(QStringLiteral("المنفذ %1 ليس منفذ خادم هذا الجهاز (%2)").arg(m_config.port()).arg(recordedPort()));
+    if (!isRunning())
+        found(QStringLiteral("ملف العملية لا يدل على خادم هذا الجهاز قيد التشغيل: ") + pidFile());
+    if (!QFile::exists(adminFile()))
+        found(QStringLiteral("لا يوجد ملف المسؤول: ") + adminFile());
+    return own;
+}
+
+void TMySQLServiceManager::upgradeToTls()
+{
+    QFile f(configFile());
+    if (!f.open(QIODevice::ReadOnly) || f.readAll().contains("\nssl-cert="))
+        return;
+    f.close();
+    // Set up before the server had TLS: other hosts now need it, so the server starts again with it.
+    try {
+        writeConfigFile();
+    } catch (const StepError &e) {
+        m_findings << e.text;
+        return;
+    }
+    QString why;
+    if (!ServerCertificate(tlsFolder()).exists() || !stopServer(&why) || !startServer(&why))
+        m_findings << QStringLiteral("تعذر تشغيل خادم هذا الجهاز بالتشفير: ") + why;
+    else
+        m_findings << QStringLiteral("أعيد تشغيل خادم هذا الجهاز بالتشفير");
+}
+
 bool TMySQLServiceManager::Verifier_les_User(QString *error)
 {
+    m_findings.clear();
+    auto report = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString user = m_config.dbUser();
+    const QString database = m_config.databaseName();
+    if (!isPlainAccountName(user) || !db::isValidDatabaseName(database))
+        return report(QStringLiteral("invalid account or database name"));
+    // A server this workstation did not set up is another administrator's: no account is touched.
+    if (!ownsServer(&m_findings))
+        return report(m_findings.join(QLatin1Char('\n')));
+    upgradeToTls();
     QString adminUser = QStringLiteral("root");
     QString adminPassword;
     readAdminFile(&adminUser, &adminPassword);
-    const QString user = m_config.dbUser();
-    const QString database = m_config.databaseName();
-    if (!isPlainAccountName(user) || !db::isValidDatabaseName(database)) {
-        if (error)
-            *error = QStringLiteral("invalid account or database name");
-        return false;
-    }
 
     static int counter = 0;
     const QString conn = QStringLiteral("maktab_account_check_%1").arg(++counter);
-    bool connected = false;
+    bool checked = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conn);
         db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(m_config.port());
+        db.setPort(recordedPort());
         db.setUserName(adminUser);
         db.setPassword(adminPassword);
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"));
-        connected = db.open();
-        if (!connected) {
-            if (error)
-                *error = db.lastError().text();
+        if (!db.open()) {
+            m_findings << QStringLiteral("تعذر الاتصال بخادم هذا الجهاز بحساب المسؤول");
+            report(db.lastError().text());
         } else {
-            QStringList failures;
-            auto run = [&](const QString &statement) {
-                QSqlQuery q(db);
-                if (!q.exec(statement)) {
-                    failures << q.lastError().text();
-                    return false;
-                }
-                return true;
-            };
-            const QString account = sqlLiteral(user) + QStringLiteral("@'%'");
-            const QString appHash = sqlLiteral(nativePasswordHash(m_config.dbPassword()));
-            run(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD %2").arg(account, appHash));
-            run(QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD %2").arg(account, appHash));
-            QSqlQuery(db).exec(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1").arg(account));
-            run(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2").arg(grantPattern(database), account));
-            run(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2")
-                    .arg(grantPattern(db::restoreScratchName(database)), account));
-
-            // Accounts that open without a password, except the one we are connected as
-            // and the server's own (locked internal accounts, roles).
-            QString me;
+            // The data folder tells the server apart from another one that took the port.
+            QString datadir;
             {
                 QSqlQuery q(db);
-                if (q.exec(QStringLiteral("SELECT CURRENT_USER()")) && q.next())
-                    me = q.value(0).toString();
+                if (q.exec(QStringLiteral("SELECT @@datadir")) && q.next())
+                    datadir = q.value(0).toString();
             }
-            QList<QPair<QString, QString>> open;
-            {
-                QSqlQuery q(db);
-                if (q.exec(QStringLiteral(
-                        "SELECT User, Host FROM mysql.global_priv "
-                        "WHERE IFNULL(JSON_VALUE(Priv, '$.authentication_string'), '') = '' "
-                        "AND IFNULL(JSON_VALUE(Priv, '$.plugin'), 'mysql_native_password') "
-                        "    IN ('mysql_native_password', 'mysql_old_password') "
-                        "AND JSON_VALUE(Priv, '$.auth_or') IS NULL "
-                        "AND IFNULL(JSON_VALUE(Priv, '$.account_locked'), 'false') <> 'true' "
-                        "AND IFNULL(JSON_VALUE(Priv, '$.is_role'), 'false') <> 'true' "
-                        "AND User <> 'mariadb.sys'"))) {
-                    while (q.next())
-                        open << qMakePair(q.value(0).toString(), q.value(1).toString());
-                } else {
-                    failures << q.lastError().text();
-                }
+            if (canonicalFolder(datadir) != canonicalFolder(dataFolder())) {
+                m_findings << QStringLiteral("الخادم على المنفذ %1 يستعمل مجلد بيانات آخر: %2").arg(recordedPort()).arg(datadir);
+                report(m_findings.join(QLatin1Char('\n')));
+            } else {
+                checked = true;
+                QStringList failures;
+                checkOwnAccounts(conn, adminUser, adminPassword, &failures);
+                if (error)
+                    *error = failures.join(QLatin1Char('\n'));
             }
-            bool meWithoutPassword = false;
-            for (const auto &[u, h] : open) {
-                if (u + QLatin1Char('@') + h == me) {
-                    meWithoutPassword = true;
-                    continue;
-                }
-                if (u == user && h == QLatin1String("%"))
-                    continue;
-                run(QStringLiteral("DROP USER %1@%2").arg(sqlLiteral(u), sqlLiteral(h)));
-            }
-            if (meWithoutPassword) {
-                // Give the administrator a password, kept in the 0600 option file first.
-                const QString secret = randomSecret();
-                try {
-                    QDir().mkpath(serverFolder());
-                    writeAdminFile(secret);
-                    run(QStringLiteral("ALTER USER CURRENT_USER() IDENTIFIED BY PASSWORD %1")
-                            .arg(sqlLiteral(nativePasswordHash(secret))));
-                } catch (const StepError &e) {
-                    failures << e.text;
-                }
-            }
-            run(QStringLiteral("FLUSH PRIVILEGES"));
-            if (error)
-                *error = failures.join(QLatin1Char('\n'));
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(conn);
-    return connected;
+    return checked;
+}
+
+void TMySQLServiceManager::checkOwnAccounts(const QString &connection, const QString &adminUser,
+                                            const QString &adminPassword, QStringList *failures)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    auto run = [&](const QString &statement) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            *failures << q.lastError().text();
+            return false;
+        }
+        return true;
+    };
+    const QString user = m_config.dbUser();
+    const QString database = m_config.databaseName();
+    // Too wide rights are taken back first; the statements below give the right ones.
+    QStringList officeHosts{QStringLiteral("%")};
+    for (const char *host : kLocalHosts)
+        officeHosts << QLatin1String(host);
+    for (const QString &host : officeHosts)
+        QSqlQuery(db).exec(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1").arg(account(user, host)));
+    for (const QString &st : officeAccountStatements(user, database, nativePasswordHash(m_config.dbPassword())))
+        run(st);
+
+    // Accounts that open without a password, except the server's own (locked
+    // internal accounts, roles).
+    QList<QPair<QString, QString>> open;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral(
+                "SELECT User, Host FROM mysql.global_priv "
+                "WHERE IFNULL(JSON_VALUE(Priv, '$.authentication_string'), '') = '' "
+                "AND IFNULL(JSON_VALUE(Priv, '$.plugin'), 'mysql_native_password') "
+                "    IN ('mysql_native_password', 'mysql_old_password') "
+                "AND JSON_VALUE(Priv, '$.auth_or') IS NULL "
+                "AND IFNULL(JSON_VALUE(Priv, '$.account_locked'), 'false') <> 'true' "
+                "AND IFNULL(JSON_VALUE(Priv, '$.is_role'), 'false') <> 'true' "
+                "AND User <> 'mariadb.sys'"))) {
+            while (q.next())
+                open << qMakePair(q.value(0).toString(), q.value(1).toString());
+        } else {
+            *failures << q.lastError().text();
+        }
+    }
+    bool administratorOpen = false;
+    for (const auto &[u, h] : open) {
+        const bool localHost = std::any_of(std::begin(kLocalHosts), std::end(kLocalHosts),
+                                           [&](const char *l) { return h == QLatin1String(l); });
+        if (u == adminUser && localHost) {
+            administratorOpen = true;
+            continue;
+        }
+        run(QStringLiteral("DROP USER %1").arg(account(u, h)));
+    }
+    if (administratorOpen)
+        giveAdministratorPassword(connection, adminUser, adminPassword, failures);
+    run(QStringLiteral("FLUSH PRIVILEGES"));
+}
+
+bool TMySQLServiceManager::giveAdministratorPassword(const QString &connection, const QString &adminUser,
+                                                     const QString &adminPassword, QStringList *failures)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    // The administrator's accounts on this workstation, each named; those that
+    // have no password yet get the new one.
+    QStringList hosts;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT Host FROM mysql.global_priv WHERE User = ? "
+                                 "AND IFNULL(JSON_VALUE(Priv, '$.authentication_string'), '') = '' "
+                                 "AND Host IN ('localhost', '127.0.0.1', '::1')"));
+        q.addBindValue(adminUser);
+        if (!q.exec()) {
+            *failures << q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            hosts << q.value(0).toString();
+    }
+    // The password of the administrator file when it has one (this connection proved it), else a new one.
+    const bool fresh = adminPassword.isEmpty();
+    const QString secret = fresh ? randomSecret() : adminPassword;
+    const QString pending = adminFile() + QStringLiteral(".new");
+    if (fresh) {
+        try {
+            writeAdminFile(secret, pending, adminUser);
+        } catch (const StepError &e) {
+            *failures << e.text;
+            return false;
+        }
+    }
+    QStringList changed;
+    for (const QString &host : hosts) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD %2")
+                       .arg(account(adminUser, host), sqlLiteral(nativePasswordHash(secret)))))
+            changed << host;
+        else
+            *failures << q.lastError().text();
+    }
+    // Kept only once a new connection opens with it.
+    bool proved = false;
+    {
+        const QString probeName = connection + QStringLiteral("_probe");
+        {
+            QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), probeName);
+            probe.setHostName(QStringLiteral("127.0.0.1"));
+            probe.setPort(recordedPort());
+            probe.setUserName(adminUser);
+            probe.setPassword(secret);
+            probe.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"));
+            proved = probe.open();
+            probe.close();
+        }
+        QSqlDatabase::removeDatabase(probeName);
+    }
+    // rename() replaces the file in one step: there is always a whole administrator file.
+    if (proved && (!fresh || std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(adminFile()).constData()) == 0))
+        return true;
+    // Not proved: the accounts go back to how they were, the old file stays.
+    for (const QString &host : changed)
+        QSqlQuery(db).exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD ''").arg(account(adminUser, host)));
+    QFile::remove(pending);
+    *failures << QStringLiteral("the administrator's new password was refused; left as it was");
+    return false;
 }
 
 } // namespace maktab

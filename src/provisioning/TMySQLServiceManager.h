@@ -35,6 +35,13 @@ public:
     QString socketFile() const;
     QString adminFile() const;      // 0600 client option file with the administrator's password
     QString serviceFile() const;    // the private server's definition
+    QString tlsFolder() const;      // B/mysql/tls: the server's certificate and key (0700)
+
+    // Whether the server listens on the office network (all addresses) or on
+    // 127.0.0.1 only. A new office starts without; a server set up before this
+    // setting existed keeps listening as it did. Takes effect at the next start.
+    bool servesOfficeNetwork() const;
+    void setServesOfficeNetwork(bool on);
 
     QString serverProgram() const;
 
@@ -51,13 +58,25 @@ public:
     // Asks the private server to stop and waits for its process to end.
     bool stopServer(QString *error = nullptr);
 
-    // Account check of the local server: the application account exists with the
-    // configured password and every privilege on the office database only; no
+    // Whether the server answering on the configured port is the one this
+    // workstation set up: its definition, its recorded port, its live pid file and
+    // its administrator file all agree. Adds what it found to `findings`.
+    bool ownsServer(QStringList *findings) const;
+
+    // Account check, only on the server this workstation set up (anything else is
+    // left untouched and only reported in findings()): the office account exists
+    // with the configured password and every privilege on the office database only,
+    // for this workstation without TLS and for other hosts with TLS only; no other
     // account without a password remains, except the server's own internal ones;
-    // the account connected as is never dropped (it gets a password instead).
-    // Connects as the administrator of the private server, or as "root" without a
-    // password when no administrator file exists. False when it could not connect.
+    // an administrator without a password gets one, kept in the administrator file
+    // only once a new connection proved it; a server set up without TLS starts
+    // again with it. False when nothing was checked.
     bool Verifier_les_User(QString *error = nullptr);
+    const QStringList &findings() const { return m_findings; }
+
+    // Creates or puts right the office account `user` (password hash `hash`) with
+    // its rights on `database` and its restore scratch database.
+    static QStringList officeAccountStatements(const QString &user, const QString &database, const QString &hash);
 
     // "*" + hex SHA1(SHA1(password)): the server's native password hash.
     static QString nativePasswordHash(const QString &password);
@@ -74,7 +93,13 @@ private:
     void runConsole(const QString &program, const QStringList &arguments, const QString &workingDir,
                     bool *ok);
     QStringList userArgs() const;
-    void writeAdminFile(const QString &password);
+    void writeAdminFile(const QString &password, const QString &path = QString(),
+                        const QString &user = QStringLiteral("root"));
+    void upgradeToTls();
+    void checkOwnAccounts(const QString &connection, const QString &adminUser, const QString &adminPassword,
+                          QStringList *failures);
+    bool giveAdministratorPassword(const QString &connection, const QString &adminUser, const QString &adminPassword,
+                                   QStringList *failures);
     bool readAdminFile(QString *user, QString *password) const;
     void recordPort();
     int recordedPort() const;
@@ -84,6 +109,7 @@ private:
     QString FServiceName = QStringLiteral("MySQL_QO");
     QString FBasePath;
     QStringList FLogs;
+    QStringList m_findings;
     QStringList m_programDirs;
     bool m_searchSystem = true;
 };

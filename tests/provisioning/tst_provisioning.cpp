@@ -1,8 +1,15 @@
 #include "core/Config.h"
+#include "core/TFData.h"
 #include "platform/Processes.h"
+#include "provisioning/ServerCertificate.h"
 #include "provisioning/TMySQLServiceManager.h"
+#include "support/ForeignHostRelay.h"
+#include "support/TestDb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSettings>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -56,6 +63,81 @@ struct StopAtEnd {
     ~StopAtEnd() { if (m) m->stopServer(); }
 };
 
+const QString kOtherHost = QStringLiteral("127.77.0.1");
+
+// A new office's own server, as the first start sets it up; then the
+// administrator turns on the office network. Shared by the tests below.
+struct NetworkOffice {
+    QTemporaryDir base;
+    Config config{base.path() + QStringLiteral("/settings")};
+    TMySQLServiceManager manager{config, base.path()};
+    QStringList log;
+    bool otherHostReachedBeforeNetwork = true;
+    bool otherHostReachedAfterNetwork = false;
+    QString passwordStoredAtProvisioning;
+
+    NetworkOffice()
+    {
+        config.setDatabaseName(QStringLiteral("office_n"));
+        manager.Initialize();
+        log = messages(manager.GetLogs());
+        passwordStoredAtProvisioning = config.hasDbPassword() ? config.dbPassword() : QString();
+        otherHostReachedBeforeNetwork = test::tcpReachable(kOtherHost, manager.port());
+        manager.setServesOfficeNetwork(true);
+        manager.stopServer();
+        TMySQLServiceManager(config, base.path()).Initialize();
+        otherHostReachedAfterNetwork = test::tcpReachable(kOtherHost, manager.port());
+    }
+    ~NetworkOffice() { manager.stopServer(); }
+};
+
+NetworkOffice &networkOffice()
+{
+    static NetworkOffice office;
+    return office;
+}
+
+// Opens a connection as the office account through `port`; empty when refused,
+// else "user@host" as the server saw it and whether the session is encrypted.
+QString loginAs(int port, const QString &password, bool tls, bool *encrypted = nullptr)
+{
+    static int n = 0;
+    const QString name = QStringLiteral("login_%1").arg(++n);
+    QString seen;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(port);
+        db.setUserName(QStringLiteral("RumoUser"));
+        db.setPassword(password);
+        db.setConnectOptions(tls ? QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;SSL_CIPHER=DEFAULT")
+                                 : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT USER()")) && q.next())
+                seen = q.value(0).toString();
+            if (encrypted && q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")) && q.next())
+                *encrypted = !q.value(1).toString().isEmpty();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return seen;
+}
+
+// The accounts of the server an account check could touch, with their whole
+// definitions, for before/after comparisons.
+QMap<QString, QString> accountsOf(const QSqlDatabase &db)
+{
+    QMap<QString, QString> out;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT User, Host, Priv FROM mysql.global_priv "
+                              "WHERE User IN ('root', 'backupbot', 'RumoUser', '')")))
+        while (q.next())
+            out.insert(q.value(0).toString() + QLatin1Char('@') + q.value(1).toString(), q.value(2).toString());
+    return out;
+}
+
 } // namespace
 
 class TstProvisioning : public QObject {
@@ -63,6 +145,14 @@ class TstProvisioning : public QObject {
 private slots:
     void provisionsChecksStopsAndRestarts();
     void missingServerProgramEndsAtStepThree();
+    void newOfficeKeepsItsServerToItself();
+    void otherHostLogin_data();
+    void otherHostLogin();
+    void applicationUsesTlsTowardsAnotherWorkstation();
+    void accountCheckLeavesAForeignServerAlone_data();
+    void accountCheckLeavesAForeignServerAlone();
+    void accountCheckNamesEachAdministratorAccount();
+    void accountCheckBringsTlsToAnOlderServer();
 };
 
 void TstProvisioning::provisionsChecksStopsAndRestarts()
@@ -210,6 +300,200 @@ void TstProvisioning::missingServerProgramEndsAtStepThree()
     QCOMPARE(log.last(), QStringLiteral("❌ خطأ: ❌ لم يتم العثور على ") + platform::serverProgramName());
     QVERIFY(!log.contains(QStringLiteral("📍 الخطوة 4️⃣: تثبيت خدمة Windows...")));
     QVERIFY(!m.serviceExists());
+}
+
+void TstProvisioning::newOfficeKeepsItsServerToItself()
+{
+    NetworkOffice &office = networkOffice();
+    QVERIFY2(!office.log.join('\n').contains(QStringLiteral("❌")), qPrintable(office.log.join('\n')));
+    QVERIFY(office.log.contains(QStringLiteral("✓ تم إنشاء كلمة مرور قاعدة بيانات المكتب")));
+    // Its own random database password, never the published default.
+    QVERIFY(office.passwordStoredAtProvisioning.size() >= 20);
+    QVERIFY(office.passwordStoredAtProvisioning != Config::kDefaultDbPassword);
+    QVERIFY(!office.log.join('\n').contains(office.passwordStoredAtProvisioning));
+    // Listening on this workstation only until the administrator turns on the office network.
+    QVERIFY(!office.otherHostReachedBeforeNetwork);
+    QVERIFY(office.otherHostReachedAfterNetwork);
+    QVERIFY(office.manager.servesOfficeNetwork());
+    // The server's key is its owner's alone.
+    const ServerCertificate cert(office.manager.tlsFolder());
+    QVERIFY(cert.exists());
+    QCOMPARE(QFile::permissions(cert.keyFile()) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::Permissions());
+}
+
+void TstProvisioning::otherHostLogin_data()
+{
+    QTest::addColumn<bool>("officePassword");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("published default password, with TLS") << false << true << false;
+    QTest::newRow("office password without TLS") << true << false << false;
+    QTest::newRow("office password with TLS") << true << true << true;
+}
+
+void TstProvisioning::otherHostLogin()
+{
+    QFETCH(bool, officePassword);
+    QFETCH(bool, tls);
+    QFETCH(bool, accepted);
+    NetworkOffice &office = networkOffice();
+    test::ForeignHostRelay otherHost(kOtherHost, office.manager.port());
+    bool encrypted = false;
+    const QString seen = loginAs(otherHost.port(),
+                                 officePassword ? office.config.dbPassword() : Config::kDefaultDbPassword, tls, &encrypted);
+    QCOMPARE(!seen.isEmpty(), accepted);
+    if (accepted) {
+        QCOMPARE(seen, QStringLiteral("RumoUser@") + kOtherHost);
+        QVERIFY(encrypted);
+    }
+    // This workstation itself needs no TLS.
+    QCOMPARE(loginAs(office.manager.port(), office.config.dbPassword(), false), QStringLiteral("RumoUser@127.0.0.1"));
+}
+
+void TstProvisioning::applicationUsesTlsTowardsAnotherWorkstation()
+{
+    NetworkOffice &office = networkOffice();
+    Config client(office.base.path() + QStringLiteral("/client"));
+    client.setServer(kOtherHost);
+    client.setPort(office.manager.port());
+    client.setDbPassword(office.config.dbPassword());
+    TFData data(client);
+    DbParams params = client.dbParams();
+    params.database.clear();
+    QString error;
+    QVERIFY2(data.openConnection(params, &error), qPrintable(error));
+    QSqlQuery q(data.db());
+    QVERIFY(q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")) && q.next());
+    QVERIFY2(!q.value(1).toString().isEmpty(), "the connection to another workstation is not encrypted");
+}
+
+void TstProvisioning::accountCheckLeavesAForeignServerAlone_data()
+{
+    // What this workstation's folder holds while the configured port is another server's.
+    QTest::addColumn<bool>("definition");
+    QTest::addColumn<bool>("adminFile");
+    QTest::addColumn<bool>("ownProcess");
+    QTest::newRow("nothing set up here") << false << false << false;
+    QTest::newRow("administrator file only") << false << true << false;
+    QTest::newRow("definition recording that port, no server of ours running") << true << true << false;
+    QTest::newRow("our server's process alive, another server on the port") << true << true << true;
+}
+
+void TstProvisioning::accountCheckLeavesAForeignServerAlone()
+{
+    QFETCH(bool, definition);
+    QFETCH(bool, adminFile);
+    QFETCH(bool, ownProcess);
+    const DbParams server = test::serverParams();
+    QSqlDatabase admin = test::openConnection(server, QStringLiteral("foreign"));
+    // Accounts another administrator keeps: one without a password, one with.
+    test::mustExec(admin, QStringLiteral("CREATE USER IF NOT EXISTS 'backupbot'@'localhost'"));
+    test::mustExec(admin, QStringLiteral("CREATE USER IF NOT EXISTS 'root'@'10.9.8.7'"));
+    const QMap<QString, QString> before = accountsOf(admin);
+    QVERIFY(before.contains(QStringLiteral("root@localhost")));
+
+    QTemporaryDir base;
+    Config config(base.path() + QStringLiteral("/settings"));
+    config.setPort(server.port);
+    TMySQLServiceManager m(config, base.path());
+    QDir().mkpath(m.serverFolder());
+    if (adminFile) {
+        // Even a file that opens the server with every right changes nothing there.
+        QFile f(m.adminFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[client]\nuser=%1\npassword=%2\n").arg(server.user, server.password).toUtf8());
+    }
+    if (definition) {
+        QSettings def(m.serviceFile(), QSettings::IniFormat);
+        def.setValue(QStringLiteral("Service/Port"), server.port);
+    }
+    QProcess standIn;
+    if (ownProcess) {
+        // A live process whose command line names this folder's configuration, as our server's would.
+        standIn.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30"),
+                                                 QStringLiteral("--defaults-file=") + m.configFile()});
+        QVERIFY(standIn.waitForStarted());
+        QFile pid(m.pidFile());
+        QVERIFY(pid.open(QIODevice::WriteOnly));
+        pid.write(QByteArray::number(standIn.processId()));
+        pid.close();
+        QVERIFY(m.isRunning());
+    }
+    QString error;
+    QVERIFY(!m.Verifier_les_User(&error));
+    QVERIFY(!m.findings().isEmpty());
+    QCOMPARE(error, m.findings().join('\n'));
+    QCOMPARE(accountsOf(admin), before);
+    if (ownProcess) {
+        standIn.kill();
+        standIn.waitForFinished();
+    }
+    test::mustExec(admin, QStringLiteral("DROP USER 'backupbot'@'localhost'"));
+    test::mustExec(admin, QStringLiteral("DROP USER 'root'@'10.9.8.7'"));
+    admin.close();
+}
+
+void TstProvisioning::accountCheckNamesEachAdministratorAccount()
+{
+    NetworkOffice &office = networkOffice();
+    TMySQLServiceManager &m = office.manager;
+    const QString adminPass = adminPassword(m);
+    {
+        QSqlDatabase admin = connectAs(QStringLiteral("ownAdmin"), m.port(), QStringLiteral("root"), adminPass);
+        QVERIFY2(admin.isOpen(), qPrintable(admin.lastError().text()));
+        // The administrator lost its password on two hosts, and the file holds none.
+        QVERIFY(QSqlQuery(admin).exec(QStringLiteral("ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY PASSWORD ''")));
+        QVERIFY(QSqlQuery(admin).exec(QStringLiteral("ALTER USER 'root'@'localhost' IDENTIFIED BY PASSWORD ''")));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("ownAdmin"));
+    QVERIFY(platform::writePrivateFile(m.adminFile(), "[client]\nuser=root\npassword=\n"));
+
+    QString error;
+    QVERIFY2(m.Verifier_les_User(&error), qPrintable(error + m.findings().join('\n')));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString fresh = adminPassword(m);
+    QVERIFY(fresh.size() >= 20);
+    QVERIFY(!QFile::exists(m.adminFile() + QStringLiteral(".new")));
+    {
+        QSqlDatabase admin = connectAs(QStringLiteral("ownAdmin"), m.port(), QStringLiteral("root"), fresh);
+        QVERIFY2(admin.isOpen(), qPrintable(admin.lastError().text()));
+        QSqlQuery q(admin);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE authentication_string = '' "
+                                      "AND is_role = 'N' AND User <> 'mariadb.sys'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        // The office account: this workstation without TLS, every other host with it.
+        QVERIFY(q.exec(QStringLiteral("SELECT Host, ssl_type FROM mysql.user WHERE User = 'RumoUser' ORDER BY Host")));
+        QStringList rules;
+        while (q.next())
+            rules << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        QCOMPARE(rules, (QStringList{QStringLiteral("%=ANY"), QStringLiteral("127.0.0.1="), QStringLiteral("::1="),
+                                     QStringLiteral("localhost=")}));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("ownAdmin"));
+}
+
+void TstProvisioning::accountCheckBringsTlsToAnOlderServer()
+{
+    NetworkOffice &office = networkOffice();
+    TMySQLServiceManager &m = office.manager;
+    // The configuration as a version without TLS wrote it, and the server running on it.
+    QFile cnf(m.configFile());
+    QVERIFY(cnf.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(cnf.readAll()).split('\n');
+    cnf.close();
+    lines.removeIf([](const QString &l) { return l.startsWith("ssl-") || l.startsWith("tls-"); });
+    QVERIFY(platform::writePrivateFile(m.configFile(), lines.join('\n').toUtf8()));
+    QString error;
+    QVERIFY2(m.stopServer(&error) && m.startServer(&error), qPrintable(error));
+    test::ForeignHostRelay otherHost(kOtherHost, m.port());
+    QVERIFY(loginAs(otherHost.port(), office.config.dbPassword(), true).isEmpty());
+
+    QVERIFY2(m.Verifier_les_User(&error), qPrintable(error + m.findings().join('\n')));
+    QVERIFY2(m.findings().contains(QStringLiteral("أعيد تشغيل خادم هذا الجهاز بالتشفير")), qPrintable(m.findings().join('\n')));
+    QCOMPARE(loginAs(otherHost.port(), office.config.dbPassword(), true), QStringLiteral("RumoUser@") + kOtherHost);
 }
 
 QTEST_GUILESS_MAIN(TstProvisioning)
