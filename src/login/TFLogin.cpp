@@ -1,11 +1,13 @@
 #include "login/TFLogin.h"
 
 #include "core/Config.h"
+#include "core/DbConnectOptions.h"
 #include "core/DbError.h"
 #include "core/Password.h"
 #include "core/TFData.h"
 #include "db/SchemaRunner.h"
 #include "login/TFAbout.h"
+#include "login/TFOfficePassword.h"
 #include "provisioning/TMySQLServiceManager.h"
 #include "ui/Prompter.h"
 
@@ -334,7 +336,7 @@ bool TFLogin::openOwn(const DbParams &params)
     db.setUserName(params.user);
     db.setPassword(params.password);
     db.setDatabaseName(params.database);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    db.setConnectOptions(officeConnectOptions(params.host));
     return db.open();
 }
 
@@ -349,6 +351,9 @@ void TFLogin::Verifier_les_User()
 {
     TMySQLServiceManager manager(m_data.config(), m_base);
     manager.Verifier_les_User();
+    // What it found on a server it did not set up stays in the support log.
+    for (const QString &line : manager.findings())
+        m_memo->appendPlainText(line);
 }
 
 void TFLogin::provision()
@@ -531,6 +536,8 @@ void TFLogin::connectMainMachine()
     if (address.isEmpty())
         return;
     m_adressIP = address;
+    if (!TFOfficePassword::connectAsking(this, m_data.config(), serverParams(false)))
+        return;
     if (!m_data.openConnection(serverParams(false))) {
         prompter().error(this, kCaption, QStringLiteral("جهاز السيرفر غير متوفر قد يكون العنوان خاطى او ان جدار الحماية مفعل"));
         return;

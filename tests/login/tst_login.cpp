@@ -114,6 +114,8 @@ private slots:
     void reminderListsDueCasesAndClearsTickedOnes();
     void mainWindowOpensAfterLogin();
     void provisionsTheLocalServerAutomaticallyAndByHand();
+    void refusedPasswordAskedOnce_data();
+    void refusedPasswordAskedOnce();
 };
 
 void TstLogin::createsMissingDatabaseAndListsAccounts()
@@ -369,6 +371,57 @@ void TstLogin::provisionsTheLocalServerAutomaticallyAndByHand()
     QCOMPARE(rig.login->result(), int(QDialog::Accepted));
     rig.login.reset();
     rig.data.reset();
+}
+
+void TstLogin::refusedPasswordAskedOnce_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("rightPassword");
+    QTest::newRow("office password typed") << true << true;
+    QTest::newRow("wrong password typed") << true << false;
+    QTest::newRow("cancelled") << false << false;
+}
+
+void TstLogin::refusedPasswordAskedOnce()
+{
+    QFETCH(bool, answered);
+    QFETCH(bool, rightPassword);
+    test::ScriptedPrompter prompter;
+    DbParams office;
+    test::createOfficeDb(QStringLiteral("office"), &office);
+    LoginRig rig(QStringLiteral("127.0.0.2"), office.database);
+    const QString stale = QStringLiteral("not-the-office-password");
+    rig.config->setDbPassword(stale);
+    rig.login->show();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.panelVisible("PanelNetwork"), kWait);
+
+    // The main machine refuses this workstation's password: the office password is asked.
+    prompter.answerDialog([&](QDialog *d) {
+        if (!answered)
+            return int(QDialog::Rejected);
+        d->findChild<QLineEdit *>(QStringLiteral("EdOfficePassword"))
+            ->setText(rightPassword ? office.password : QStringLiteral("guess"));
+        return int(QDialog::Accepted);
+    });
+    rig.find<QLineEdit>("EdAdress")->setText(QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(rig.find<QPushButton>("BtnConnectServer"), Qt::LeftButton);
+    QCOMPARE(prompter.asked().front().text, QStringLiteral("FOfficePassword"));
+    if (rightPassword) {
+        QVERIFY(rig.waitForAccounts());
+        QCOMPARE(rig.config->dbPassword(), office.password);
+        QCOMPARE(rig.config->server(), QStringLiteral("127.0.0.1"));
+        // Kept: the next passes connect without asking again.
+        QCOMPARE(prompter.asked().size(), size_t(1));
+    } else {
+        QCOMPARE(rig.config->dbPassword(), stale);
+        QVERIFY(rig.panelVisible("PanelNetwork"));
+        QCOMPARE(prompter.messages(),
+                 answered ? QStringList{QStringLiteral("رفض الجهاز الرئيسي كلمة المرور هذه، تأكد منها في إعدادات البرنامج على الجهاز الرئيسي")}
+                          : QStringList{});
+    }
+    rig.login.reset();
+    rig.data.reset();
+    dropDatabase(office.database);
 }
 
 QTEST_MAIN(TstLogin)
