@@ -4,6 +4,7 @@
 #include "admin/AdminTexts.h"
 #include "admin/AppRestart.h"
 #include "admin/BackupRestoreFlow.h"
+#include "admin/OfficeNetworkPanel.h"
 #include "admin/SettingsStore.h"
 #include "admin/TADD_USER.h"
 #include "core/DbError.h"
@@ -171,6 +172,9 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
     m_pages->addTab(p3, QStringLiteral("حفظ واستعادة النسخة الاحتياطية"));
     m_pages->addTab(p4, QStringLiteral("الاقسام والغرف"));
     m_pages->addTab(p5, QStringLiteral("نماذج "));
+    auto *network = new OfficeNetworkPanel(m_data, QString(), this);
+    connect(network, &OfficeNetworkPanel::restartRequested, this, &TFSetting::restartApplication);
+    m_pages->addTab(network, QStringLiteral("شبكة المكتب"));
     (new QVBoxLayout(this))->addWidget(m_pages);
 
     m_pages->setCurrentIndex(0);
@@ -396,6 +400,11 @@ void TFSetting::restore()
 {
     if (!BackupRestoreFlow(m_data, this).restore())
         return;
+    restartApplication();
+}
+
+void TFSetting::restartApplication()
+{
     emit restartRequested();
     accept();
     app_restart::request();

@@ -44,6 +44,7 @@ private:
     // False (after telling the user) when the logged-in account is an assistant.
     bool mayAdministerAccounts();
     void templatesLater();
+    void restartApplication();
 
     TFData &m_data;
     QTabWidget *m_pages;

@@ -1,6 +1,7 @@
 #include "db/SchemaRunner.h"
 
 #include "core/DbConnectOptions.h"
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QRegularExpression>

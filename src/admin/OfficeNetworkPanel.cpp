@@ -1,0 +1,123 @@
+#include "admin/OfficeNetworkPanel.h"
+
+#include "core/Config.h"
+#include "core/DbConnectOptions.h"
+#include "core/DbError.h"
+#include "core/TFData.h"
+#include "provisioning/TMySQLServiceManager.h"
+#include "ui/Prompter.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace maktab {
+
+namespace {
+const QString kTitle = QStringLiteral("شبكة المكتب");
+}
+
+OfficeNetworkPanel::OfficeNetworkPanel(TFData &data, const QString &serverBase, QWidget *parent)
+    : QWidget(parent)
+    , m_data(data)
+    , m_base(serverBase.isEmpty() ? TMySQLServiceManager::defaultBasePath() : serverBase)
+{
+    setObjectName(QStringLiteral("OfficeNetworkPanel"));
+    auto *layout = new QVBoxLayout(this);
+    auto *text = new QLabel(QStringLiteral("يمكن للأجهزة الأخرى في المكتب الاتصال بقاعدة البيانات في هذا الجهاز عند تفعيل خدمة شبكة المكتب.\n"
+                                           "تتصل الأجهزة الأخرى عبر اتصال مشفر وبكلمة مرور قاعدة بيانات المكتب أدناه."),
+                            this);
+    text->setObjectName(QStringLiteral("LblNetworkText"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    m_serve = new QCheckBox(QStringLiteral("خدمة شبكة المكتب"), this);
+    m_serve->setObjectName(QStringLiteral("ChkServeNetwork"));
+    m_serve->setChecked(TMySQLServiceManager(m_data.config(), m_base).servesOfficeNetwork());
+    layout->addWidget(m_serve);
+
+    auto *row = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("كلمة مرور قاعدة بيانات المكتب"), this);
+    m_password = new QLineEdit(QStringLiteral("••••••••"), this);
+    m_password->setObjectName(QStringLiteral("EdOfficePassword"));
+    m_password->setReadOnly(true);
+    m_password->setLayoutDirection(Qt::LeftToRight);
+    caption->setBuddy(m_password);
+    auto *show = new QPushButton(QStringLiteral("إظهار"), this);
+    show->setObjectName(QStringLiteral("BtnShowOfficePassword"));
+    show->setAccessibleName(QStringLiteral("إظهار كلمة مرور قاعدة بيانات المكتب"));
+    row->addWidget(caption);
+    row->addWidget(m_password, 1);
+    row->addWidget(show);
+    layout->addLayout(row);
+
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("LblNetworkNote"));
+    m_note->setWordWrap(true);
+    layout->addWidget(m_note);
+    layout->addStretch();
+
+    if (!runsOwnServer()) {
+        m_serve->setEnabled(false);
+        m_note->setText(QStringLiteral("هذا الجهاز متصل بجهاز رئيسي: تضبط خدمة شبكة المكتب في إعدادات الجهاز الرئيسي."));
+    }
+    // clicked, not toggled: only the user's click changes the setting.
+    connect(m_serve, &QCheckBox::clicked, this, &OfficeNetworkPanel::setServeNetwork);
+    connect(show, &QPushButton::clicked, this, &OfficeNetworkPanel::showPassword);
+}
+
+bool OfficeNetworkPanel::runsOwnServer() const
+{
+    return isThisWorkstation(m_data.config().dbParams().host)
+           && TMySQLServiceManager(m_data.config(), m_base).serviceExists();
+}
+
+bool OfficeNetworkPanel::isAdministrator()
+{
+    int cls = 1;
+    try {
+        cls = m_data.GetUserClasse();
+    } catch (const DbError &e) {
+        prompter().errorDetail(this, kTitle, QStringLiteral("تعذر التحقق من صلاحيات المستخدم"), e.message());
+        return false;
+    }
+    if (cls == 1) {
+        prompter().warning(this, kTitle, QStringLiteral("إعدادات شبكة المكتب خاصة بالمحامي"));
+        return false;
+    }
+    return true;
+}
+
+void OfficeNetworkPanel::showPassword()
+{
+    if (!isAdministrator())
+        return;
+    m_password->setText(m_data.config().dbPassword());
+}
+
+void OfficeNetworkPanel::setServeNetwork(bool on)
+{
+    TMySQLServiceManager manager(m_data.config(), m_base);
+    const bool was = manager.servesOfficeNetwork();
+    m_serve->setChecked(was);
+    if (on == was || !runsOwnServer() || !isAdministrator())
+        return;
+    if (!prompter().question(this, kTitle,
+                             QStringLiteral("سيتوقف خادم قاعدة البيانات ويعاد تشغيل البرنامج لتطبيق هذا الإعداد.\nهل تريد المتابعة؟")))
+        return;
+    manager.setServesOfficeNetwork(on);
+    m_serve->setChecked(on);
+    // The server reads its listening address at start: the next start of the application starts it again.
+    QString why;
+    m_data.closeConnection();
+    if (!manager.stopServer(&why))
+        prompter().errorDetail(this, kTitle,
+                               QStringLiteral("تعذر إيقاف خادم قاعدة البيانات، سيطبق الإعداد عند تشغيله من جديد"), why);
+    emit restartRequested();
+}
+
+} // namespace maktab
