@@ -6,6 +6,7 @@
 #include "admin/BackupRestoreFlow.h"
 #include "admin/SettingsStore.h"
 #include "admin/TADD_USER.h"
+#include "agenda/THolidaysPage.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "ui/Prompter.h"
@@ -171,6 +172,8 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
     m_pages->addTab(p3, QStringLiteral("حفظ واستعادة النسخة الاحتياطية"));
     m_pages->addTab(p4, QStringLiteral("الاقسام والغرف"));
     m_pages->addTab(p5, QStringLiteral("نماذج "));
+    m_holidays = new THolidaysPage(m_data);
+    m_pages->addTab(m_holidays, QStringLiteral("التقويم والعطل"));
     (new QVBoxLayout(this))->addWidget(m_pages);
 
     m_pages->setCurrentIndex(0);
@@ -193,6 +196,9 @@ void TFSetting::showPage(int index)
             break;
         case 4:
             loadTemplates();
+            break;
+        case 5:
+            m_holidays->load();
             break;
         default:
             break;
