@@ -565,17 +565,17 @@ void TstAgenda::holidaysPage()
     click(&page, "btnAddHoliday");
     QCOMPARE(prompts.lastMessage(), QStringLiteral("أدخل اسم العطلة"));
     QCOMPARE(page.holidays().size(), before);
-    child<QDateEdit>(&page, "dtHoliday")->setDate(QDate(2026, 8, 16));
+    child<QDateEdit>(&page, "dtHoliday")->setDate(QDate(2026, 8, 18));
     child<QLineEdit>(&page, "edtHolidayName")->setText(QStringLiteral("العطلة القضائية"));
     click(&page, "btnAddHoliday");
     QCOMPARE(page.holidays().size(), before + 1);
-    QVERIFY(!CalendarStore(db()).workingDays(QDate(2026, 3, 30)).isWorkingDay(QDate(2026, 8, 16)));
+    QVERIFY(!CalendarStore(db()).workingDays(QDate(2026, 3, 30)).isWorkingDay(QDate(2026, 8, 18)));
 
     // Deleting asks first.
     prompts.answerConfirm(true);
     click(&page, "btnDeleteHoliday");
     QCOMPARE(page.holidays().size(), before);
-    QVERIFY(CalendarStore(db()).workingDays(QDate(2026, 3, 30)).isWorkingDay(QDate(2026, 8, 16)));
+    QVERIFY(CalendarStore(db()).workingDays(QDate(2026, 3, 30)).isWorkingDay(QDate(2026, 8, 18)));
 }
 
 // Each window at the size it opens with, for a look (only when a folder is given).
