@@ -167,11 +167,16 @@ void TfrmDeadlines::reload()
     load(row >= 0 ? m_rows.at(row).id : 0);
 }
 
-void TfrmDeadlines::load(quint64 selectId)
+void TfrmDeadlines::load(quint64 selectId, bool tellErrors)
 {
     QList<DeadlineRecord> rows;
-    if (!dbCall(this, windowTitle(), [&] { rows = DeadlineStore(m_data.db()).list(tabIndex() == 1); }))
+    try {
+        rows = DeadlineStore(m_data.db()).list(tabIndex() == 1);
+    } catch (const DbError &e) {
+        if (tellErrors)
+            showDbError(this, windowTitle(), e);
         return;
+    }
     m_rows = rows;
     m_model->setRowCount(0);
     int select = m_rows.isEmpty() ? -1 : 0;
@@ -347,9 +352,12 @@ void TfrmDeadlines::reject()
 
 bool TfrmDeadlines::event(QEvent *event)
 {
-    // Coming back to the window shows what other windows saved meanwhile.
-    if (event->type() == QEvent::WindowActivate && !m_editing && isVisible())
-        reload();
+    // Coming back to the window shows what other windows saved meanwhile. Quietly:
+    // an error box here would itself re-activate the window, again and again.
+    if (event->type() == QEvent::WindowActivate && !m_editing && isVisible()) {
+        const int row = currentRow();
+        load(row >= 0 ? m_rows.at(row).id : 0, false);
+    }
     return QDialog::event(event);
 }
 

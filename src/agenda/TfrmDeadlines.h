@@ -57,7 +57,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void load(quint64 selectId);
+    void load(quint64 selectId, bool tellErrors = true);
     void setEditing(bool on);
     void showRecord(const DeadlineRecord &r);
     DeadlineRecord recordFromFields() const;
