@@ -7,6 +7,7 @@
 #include "admin/OfficeNetworkPanel.h"
 #include "admin/SettingsStore.h"
 #include "admin/TADD_USER.h"
+#include "agenda/THolidaysPage.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "ui/Prompter.h"
@@ -175,6 +176,8 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
     auto *network = new OfficeNetworkPanel(m_data, QString(), this);
     connect(network, &OfficeNetworkPanel::restartRequested, this, &TFSetting::restartApplication);
     m_pages->addTab(network, QStringLiteral("شبكة المكتب"));
+    m_holidays = new THolidaysPage(m_data);
+    m_pages->addTab(m_holidays, QStringLiteral("التقويم والعطل"));
     (new QVBoxLayout(this))->addWidget(m_pages);
 
     m_pages->setCurrentIndex(0);
@@ -197,6 +200,9 @@ void TFSetting::showPage(int index)
             break;
         case 4:
             loadTemplates();
+            break;
+        case 5:
+            m_holidays->load();
             break;
         default:
             break;

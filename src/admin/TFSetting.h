@@ -11,9 +11,10 @@ class QTreeWidget;
 namespace maktab {
 
 class TFData;
+class THolidaysPage;
 
 // The settings window: office heading, accounts, backup and restore, the
-// chambers list and the templates list.
+// chambers list, the templates list and the office calendar.
 class TFSetting : public QDialog {
     Q_OBJECT
 public:
@@ -56,6 +57,7 @@ private:
     QTableView *m_natures;
     QSqlQueryModel *m_naturesModel;
     QTreeWidget *m_templates;
+    THolidaysPage *m_holidays;
 };
 
 } // namespace maktab

@@ -1,6 +1,10 @@
 #include "app/MainWiring.h"
 
 #include "admin/TChangeCompt.h"
+#include "agenda/TFAMAlert.h"
+#include "agenda/TFAlert.h"
+#include "agenda/Tadd_deadline.h"
+#include "agenda/TfrmDeadlines.h"
 #include "admin/TChangePass.h"
 #include "admin/TFCHANGEUSER.h"
 #include "admin/TFChoixClose.h"
@@ -23,6 +27,8 @@
 #include "ui/Prompter.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <memory>
 #include <QSqlRecord>
 
 namespace maktab {
@@ -93,6 +99,46 @@ ContactEditors contactEditors()
         return true;
     };
     return e;
+}
+
+void wireAgenda(TFBureaux &bureaux, TFData &data, GridServices &grids)
+{
+    bureaux.setWindowHandler(Window::Appointments, [&data, &grids, &bureaux](QWidget *p) {
+        TFAlert alerts(data, grids, p, bureaux.today());
+        prompter().exec(&alerts);
+        bureaux.LoadAlerts();
+        return true;
+    });
+    auto newAppointment = [&bureaux](TFData &d, QWidget *p) { return TFAMAlert::addNew(d.db(), bureaux.today(), p); };
+    bureaux.setWindowHandler(Window::NewAppointment, [&data, newAppointment](QWidget *p) {
+        return newAppointment(data, p);
+    });
+    CaseCommands::setAppointmentEditor(newAppointment);
+    bureaux.setAppointmentEditor([&data](QWidget *p, const QString &id) {
+        return TFAMAlert::editExisting(data.db(), id, p);
+    });
+    bureaux.setWindowHandler(Window::NewDeadline, [&data](QWidget *p) { return Tadd_deadline::run(data, p); });
+
+    // One deadlines window at a time, shown without waiting.
+    auto window = std::make_shared<QPointer<TfrmDeadlines>>();
+    bureaux.setWindowHandler(Window::Deadlines, [&data, &bureaux, window](QWidget *p) {
+        if (!*window) {
+            *window = new TfrmDeadlines(data, p, bureaux.today());
+            (*window)->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(*window, &TfrmDeadlines::changed, &bureaux, [&bureaux] { bureaux.LoadAlerts(); });
+        }
+        (*window)->show();
+        (*window)->raise();
+        (*window)->activateWindow();
+        return true;
+    });
+    // A panel's deadline: the deadlines window on that deadline, modal.
+    bureaux.setDeadlineEditor([&data, &bureaux](QWidget *p, quint64 id) {
+        TfrmDeadlines deadlines(data, p, bureaux.today());
+        deadlines.focusDeadline(id);
+        prompter().exec(&deadlines);
+        return true;
+    });
 }
 
 } // namespace
@@ -181,6 +227,9 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         printSchedule(data, bureaux.currentStatement(), QStringLiteral("جدول الجلسات"), p);
         return false;
     });
+
+    // Agenda: appointments and deadlines; the agenda panel shows what they saved.
+    wireAgenda(bureaux, data, grids);
 
     // Clients and contacts.
     bureaux.setClientPicker([&data](QWidget *p) -> std::optional<qint64> {

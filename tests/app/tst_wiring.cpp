@@ -3,15 +3,20 @@
 #include "core/Sql.h"
 #include "core/TFData.h"
 #include "dashboard/CaseListModel.h"
+#include "dashboard/TAppointmentPanel.h"
 #include "dashboard/TFBureaux.h"
 #include "login/TFLogin.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace maktab;
@@ -27,6 +32,7 @@ private slots:
     void contactsAddPersonThroughTheRegistryDialog();
     void closingCancelledKeepsTheWindow();
     void advancedSearchFillsTheGrid();
+    void agendaShowsWhatItsWindowsSaved();
 
 private:
     QTemporaryDir m_dir;
@@ -71,6 +77,10 @@ void TstWiring::windowsWithAHomeAreEnabled_data()
     QTest::newRow("postpone") << "sSpeedButton5" << true;
     QTest::newRow("print hearing schedule") << "sSpeedButton7" << true;
     QTest::newRow("advanced search") << "sSpeedButton20" << true;
+    QTest::newRow("appointments") << "btn_alert" << true;
+    QTest::newRow("deadlines") << "sSpeedButton1" << true;
+    QTest::newRow("new appointment") << "btn_add_alert" << true;
+    QTest::newRow("new deadline") << "btn_dead" << true;
     QTest::newRow("expenses not built") << "btn_charge" << false;
 }
 
@@ -129,6 +139,57 @@ void TstWiring::advancedSearchFillsTheGrid()
     QVERIFY(text);
     text->setText(QStringLiteral("النور"));
     QTRY_COMPARE(m_bureaux->caseModel()->rowCount(), 1);
+}
+
+// The agenda panel reflects what the appointment and deadline windows saved.
+void TstWiring::agendaShowsWhatItsWindowsSaved()
+{
+    const QDate today(2026, 3, 30);
+    m_bureaux->setClock([today] { return QDateTime(today, QTime(8, 0)); });
+    m_bureaux->setLoginHandler([] { return true; });
+    QSignalSpy logged(m_bureaux.get(), &TFBureaux::loggedIn);
+    m_bureaux->show();
+    QVERIFY(logged.wait(5000));
+    auto panelTexts = [this] {
+        QStringList out;
+        for (TAppointmentPanel *p : m_bureaux->AppointmentPanels())
+            out << p->ItemType() + QLatin1Char(':') + p->AppointmentDate().toString(Qt::ISODate);
+        return out;
+    };
+    QVERIFY(panelTexts().isEmpty());
+    test::ScriptedPrompter prompts;
+
+    // "اضافة آجَالُ": base date and days; the agenda (this week) lists the computed deadline.
+    prompts.answerDialog([](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("edtCaseTitle"))->setText(QStringLiteral("استئناف حكم"));
+        d->findChild<QDateEdit *>(QStringLiteral("dtBase"))->setDate(QDate(2026, 3, 1));
+        d->findChild<QLineEdit *>(QStringLiteral("edtDuration"))->setText(QStringLiteral("31"));
+        d->findChild<QAbstractButton *>(QStringLiteral("btnSave"))->click();
+        return d->result();
+    });
+    QTest::mouseClick(m_bureaux->findChild<QAbstractButton *>(QStringLiteral("btn_dead")), Qt::LeftButton);
+    QCOMPARE(panelTexts(), QStringList{QStringLiteral("Deadline:2026-04-01")});
+
+    // A panel's ✏ opens the deadlines window on that deadline; what it saves shows at once.
+    prompts.answerDialog([](QDialog *d) {
+        d->findChild<QDateEdit *>(QStringLiteral("dtDeadline"))->setDate(QDate(2026, 4, 2));
+        d->findChild<QAbstractButton *>(QStringLiteral("btnSave"))->click();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(m_bureaux->AppointmentPanels().first()->btnEdit, Qt::LeftButton);
+    QTRY_COMPARE(panelTexts(), QStringList{QStringLiteral("Deadline:2026-04-02")});
+
+    // "اضافة موعد": a new appointment today appears above it, and the appointments button blinks.
+    prompts.answerDialog([](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("EditTopic"))->setText(QStringLiteral("لقاء موكل"));
+        d->findChild<QAbstractButton *>(QStringLiteral("BtnOk"))->click();
+        return d->result();
+    });
+    QTest::mouseClick(m_bureaux->findChild<QAbstractButton *>(QStringLiteral("btn_add_alert")), Qt::LeftButton);
+    QCOMPARE(panelTexts(), (QStringList{QStringLiteral("Alert:2026-03-30"), QStringLiteral("Deadline:2026-04-02")}));
+    prompts.answerDialog([](QDialog *) { return int(QDialog::Rejected); });
+    QTest::mouseClick(m_bureaux->findChild<QAbstractButton *>(QStringLiteral("btn_alert")), Qt::LeftButton);
+    QVERIFY(m_bureaux->findChild<QTimer *>(QStringLiteral("timer_alert"))->isActive());
 }
 
 QTEST_MAIN(TstWiring)

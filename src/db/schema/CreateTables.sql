@@ -371,3 +371,31 @@ CREATE TABLE `sync_deletions` (
   PRIMARY KEY (`id`),
   KEY `sync_deletions_pending` (`synced`, `table_name`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Office calendar: the non-working days that deadline arithmetic may skip.
+-- A holiday with ho_yearly = 1 falls on the month and day of ho_date every year.
+DROP TABLE IF EXISTS `holidays`;
+CREATE TABLE `holidays` (
+  `ho_id` int(11) NOT NULL AUTO_INCREMENT,
+  `ho_date` date NOT NULL,
+  `ho_name` varchar(100) NOT NULL,
+  `ho_yearly` tinyint(1) NOT NULL DEFAULT 0,
+  `deleted` tinyint(4) NOT NULL DEFAULT 0,
+  `created_at` timestamp NULL DEFAULT current_timestamp(),
+  `updated_at` timestamp NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(),
+  PRIMARY KEY (`ho_id`),
+  KEY `holidays_date` (`ho_date`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- One row (id = 1): weekly rest days as a bit per weekday (bit 0 Monday ...
+-- bit 6 Sunday; 48 = Friday and Saturday), whether a deadline ending on a
+-- non-working day moves to the next working day, and the last Gregorian year
+-- whose Hijri holidays were added.
+DROP TABLE IF EXISTS `office_calendar`;
+CREATE TABLE `office_calendar` (
+  `id` int(11) NOT NULL,
+  `cal_rest_days` int(11) NOT NULL DEFAULT 48,
+  `cal_extend_deadlines` tinyint(1) NOT NULL DEFAULT 0,
+  `cal_hijri_filled_to` int(11) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
