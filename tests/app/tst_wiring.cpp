@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +28,7 @@ private slots:
     void contactsAddPersonThroughTheRegistryDialog();
     void closingCancelledKeepsTheWindow();
     void advancedSearchFillsTheGrid();
+    void statisticsOpenMaximisedOnTheLawyersFigures();
 
 private:
     QTemporaryDir m_dir;
@@ -71,7 +73,8 @@ void TstWiring::windowsWithAHomeAreEnabled_data()
     QTest::newRow("postpone") << "sSpeedButton5" << true;
     QTest::newRow("print hearing schedule") << "sSpeedButton7" << true;
     QTest::newRow("advanced search") << "sSpeedButton20" << true;
-    QTest::newRow("expenses not built") << "btn_charge" << false;
+    QTest::newRow("expenses") << "btn_charge" << true;
+    QTest::newRow("statistics") << "sSpeedButton15" << true;
 }
 
 void TstWiring::windowsWithAHomeAreEnabled()
@@ -129,6 +132,22 @@ void TstWiring::advancedSearchFillsTheGrid()
     QVERIFY(text);
     text->setText(QStringLiteral("النور"));
     QTRY_COMPARE(m_bureaux->caseModel()->rowCount(), 1);
+}
+
+void TstWiring::statisticsOpenMaximisedOnTheLawyersFigures()
+{
+    test::ScriptedPrompter prompts;
+    QString count;
+    bool maximised = false;
+    prompts.answerDialog([&](QDialog *statistics) {
+        maximised = statistics->windowState() & Qt::WindowMaximized;
+        count = statistics->findChild<QLabel *>(QStringLiteral("lblCount"))->text();
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(m_bureaux->runWindow(TFBureaux::Window::Statistics));
+    QCOMPARE(prompts.asked().front().text, QStringLiteral("TFStatistic"));
+    QVERIFY(maximised);
+    QCOMPARE(count, QStringLiteral("0"));
 }
 
 QTEST_MAIN(TstWiring)
