@@ -6,6 +6,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHorizontalBarSeries>
@@ -37,7 +38,7 @@ QChart *newChart(const QString &title)
 QValueAxis *amountAxis(double max)
 {
     auto *axis = new QValueAxis;
-    axis->setRange(0, max > 0 ? max * 1.1 : 1);
+    axis->setRange(0, max > 0 ? max * 1.2 : 1);
     axis->setLabelFormat(QStringLiteral("%.0f"));
     axis->applyNiceNumbers();
     return axis;
@@ -59,6 +60,8 @@ QChart *horizontalBars(const QString &title, const QString &setName, const QStri
     series->append(set);
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value"));
+    // Outside the bar, so a small amount stays readable.
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
     auto *axisY = new QBarCategoryAxis;
     axisY->append(categories);
@@ -103,7 +106,7 @@ QChart *feesAndPayments(const QList<MonthAmounts> &months)
     chart->addSeries(series);
     auto *axisX = new QBarCategoryAxis;
     axisX->append(categories);
-    if (categories.size() > 12)
+    if (categories.size() > 6)
         axisX->setLabelsAngle(-90);
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
@@ -129,8 +132,11 @@ QImage render(QChart *chart, const QSize &size)
     QGraphicsScene scene;
     scene.addItem(chart);   // the scene deletes the chart
     chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+    // The chart lays its axes out on posted events; run them before drawing.
+    QCoreApplication::sendPostedEvents();
     if (chart->layout())
         chart->layout()->activate();
+    QCoreApplication::sendPostedEvents();
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

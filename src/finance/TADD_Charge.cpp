@@ -45,6 +45,7 @@ TADD_Charge::TADD_Charge(const QSqlDatabase &db, const QStringList &kinds, QWidg
     kindLayout->setContentsMargins(0, 0, 0, 0);
     kindLayout->addWidget(m_kind, 1);
     kindLayout->addWidget(addKindButton);
+    kindRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_date = new QDateEdit(QDate::currentDate());
     m_date->setObjectName(QStringLiteral("edtDate"));
@@ -79,6 +80,7 @@ TADD_Charge::TADD_Charge(const QSqlDatabase &db, const QStringList &kinds, QWidg
     confirm->setDefault(true);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addStretch();
     layout->addWidget(confirm, 0, Qt::AlignHCenter);
     resize(460, 320);
 

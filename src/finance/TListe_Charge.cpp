@@ -212,9 +212,13 @@ void TListe_Charge::filter()
         m_model->setHeaderData(i, Qt::Horizontal, titles[i]);
     m_grid->setColumnHidden(ColId, true);
     m_grid->setColumnHidden(ColKind, true);
-    const std::pair<int, int> widths[] = {{ColParty, 166}, {ColDesc, 428}, {ColDate, 157}, {ColAmount, 184}};
-    for (const auto &[column, width] : widths)
-        m_grid->setColumnWidth(column, width);
+    if (!m_sized && m_model->columnCount() > ColKind) {
+        // Once: later filters keep what the user dragged.
+        const std::pair<int, int> widths[] = {{ColParty, 166}, {ColDesc, 428}, {ColDate, 157}, {ColAmount, 184}};
+        for (const auto &[column, width] : widths)
+            m_grid->setColumnWidth(column, width);
+        m_sized = true;
+    }
     m_total->setText(ExpenseStore::totalText(total));
     QChart *old = m_chart->chart();
     m_chart->setChart(financeCharts::expensesByKind(byKind));

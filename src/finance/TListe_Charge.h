@@ -57,6 +57,7 @@ private:
     QLabel *m_total;
     QChartView *m_chart;
     bool m_loadingKinds = false;
+    bool m_sized = false;
 };
 
 } // namespace maktab
