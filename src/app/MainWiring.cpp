@@ -22,6 +22,8 @@
 #include "core/TFData.h"
 #include "dashboard/TFBureaux.h"
 #include "documents/PrintedLists.h"
+#include "finance/TFStatistic.h"
+#include "finance/TListe_Charge.h"
 #include "finance/TPrinter.h"
 #include "login/TFLogin.h"
 #include "ui/Prompter.h"
@@ -243,6 +245,16 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
     });
     bureaux.setWindowHandler(Window::Contacts, [&data](QWidget *p) {
         TFCONTACT::showModal(data, contactEditors(), p);
+        return true;
+    });
+
+    // Finance (the main window refuses the statistics to an assistant).
+    bureaux.setWindowHandler(Window::Expenses, [&data](QWidget *p) {
+        TListe_Charge::open(data, p);
+        return true;
+    });
+    bureaux.setWindowHandler(Window::Statistics, [&data, &grids](QWidget *p) {
+        TFStatistic::run(data, grids, p);
         return true;
     });
 }

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QUrl>
 
 namespace maktab {
 
@@ -94,6 +95,8 @@ void ReportPrinter::buildDocument(QTextDocument &doc) const
     doc.setDefaultStyleSheet(QStringLiteral("body { font-family: '%1'; } "
                                             "th { background-color: #e6e6e6; font-weight: bold; } ")
                                  .arg(family));
+    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
+        doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
     doc.setHtml(QStringLiteral("<html dir=\"rtl\"><body dir=\"rtl\">%1</body></html>").arg(m_html));
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <QImage>
+#include <QMap>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QList>
@@ -22,6 +24,9 @@ public:
     // Body of the layout (Qt rich text); the document sets direction and font.
     void setHtml(const QString &html) { m_html = html; }
     QString html() const { return m_html; }
+    // An image the body shows with <img src="name">.
+    void addImage(const QString &name, const QImage &image) { m_images.insert(name, image); }
+    QMap<QString, QImage> images() const { return m_images; }
     QString documentName() const { return m_name; }
     QPageSize pageSize() const { return m_pageSize; }
 
@@ -49,6 +54,7 @@ private:
     QPageSize m_pageSize;
     QMarginsF m_margins;
     QString m_html;
+    QMap<QString, QImage> m_images;
 };
 
 } // namespace maktab

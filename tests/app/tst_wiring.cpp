@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ private slots:
     void closingCancelledKeepsTheWindow();
     void advancedSearchFillsTheGrid();
     void agendaShowsWhatItsWindowsSaved();
+    void statisticsOpenMaximisedOnTheLawyersFigures();
 
 private:
     QTemporaryDir m_dir;
@@ -81,7 +83,8 @@ void TstWiring::windowsWithAHomeAreEnabled_data()
     QTest::newRow("deadlines") << "sSpeedButton1" << true;
     QTest::newRow("new appointment") << "btn_add_alert" << true;
     QTest::newRow("new deadline") << "btn_dead" << true;
-    QTest::newRow("expenses not built") << "btn_charge" << false;
+    QTest::newRow("expenses") << "btn_charge" << true;
+    QTest::newRow("statistics") << "sSpeedButton15" << true;
 }
 
 void TstWiring::windowsWithAHomeAreEnabled()
@@ -190,6 +193,22 @@ void TstWiring::agendaShowsWhatItsWindowsSaved()
     prompts.answerDialog([](QDialog *) { return int(QDialog::Rejected); });
     QTest::mouseClick(m_bureaux->findChild<QAbstractButton *>(QStringLiteral("btn_alert")), Qt::LeftButton);
     QVERIFY(m_bureaux->findChild<QTimer *>(QStringLiteral("timer_alert"))->isActive());
+}
+
+void TstWiring::statisticsOpenMaximisedOnTheLawyersFigures()
+{
+    test::ScriptedPrompter prompts;
+    QString count;
+    bool maximised = false;
+    prompts.answerDialog([&](QDialog *statistics) {
+        maximised = statistics->windowState() & Qt::WindowMaximized;
+        count = statistics->findChild<QLabel *>(QStringLiteral("lblCount"))->text();
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(m_bureaux->runWindow(TFBureaux::Window::Statistics));
+    QCOMPARE(prompts.asked().front().text, QStringLiteral("TFStatistic"));
+    QVERIFY(maximised);
+    QCOMPARE(count, QStringLiteral("0"));
 }
 
 QTEST_MAIN(TstWiring)
