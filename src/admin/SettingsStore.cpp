@@ -1,5 +1,6 @@
 #include "admin/SettingsStore.h"
 
+#include "core/DbError.h"
 #include "core/Sql.h"
 
 namespace maktab {
@@ -35,6 +36,15 @@ QSqlQuery SettingsStore::templatesQuery() const
     return sql::exec(m_db, QStringLiteral("SELECT fo_id, fo_nom, fo_path FROM formular WHERE deleted = 0 AND fo_type = ? "
                                           "ORDER BY created_at"),
                      {0});
+}
+
+void SettingsStore::setNatureAvailable(int naId, int classPos, bool available)
+{
+    static const char *const kFlags[] = {"Na_1", "Na_2", "Na_3", "Na_4", "Na_5", "Na_6", "Na_7"};
+    if (classPos < 0 || classPos >= 7)
+        throw DbError(QStringLiteral("no such court class"));
+    sql::exec(m_db, QStringLiteral("UPDATE nature SET %1 = ? WHERE Na_id = ?").arg(QLatin1String(kFlags[classPos])),
+              {available ? 1 : 0, naId});
 }
 
 } // namespace maktab

@@ -18,6 +18,9 @@ public:
     QSqlQuery usersQuery() const;
     // Sections and chambers with their availability per court class (N1..N7).
     QSqlQuery naturesQuery() const;
+    // Makes section `naId` available (or not) at the courts of class
+    // `classPos` (0 to 6, the flags Na_1 to Na_7).
+    void setNatureAvailable(int naId, int classPos, bool available);
     // Templates of kind 0: fo_id, fo_nom, fo_path (no document bytes).
     QSqlQuery templatesQuery() const;
 

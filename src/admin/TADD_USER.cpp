@@ -1,6 +1,7 @@
 #include "admin/TADD_USER.h"
 
 #include "admin/AdminTexts.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QBuffer>
@@ -17,8 +18,8 @@
 
 namespace maktab {
 
-TADD_USER::TADD_USER(const AccountRecord &account, QWidget *parent)
-    : QDialog(parent)
+TADD_USER::TADD_USER(const QSqlDatabase &db, const AccountRecord &account, QWidget *parent)
+    : dlg::CheckedDialog(parent)
     , m_account(account)
 {
     setObjectName(QStringLiteral("ADD_USER"));
@@ -35,7 +36,7 @@ TADD_USER::TADD_USER(const AccountRecord &account, QWidget *parent)
 
     m_name = new QLineEdit(account.name, this);
     m_name->setObjectName(QStringLiteral("DBEdit1"));
-    m_name->setMaxLength(AccountStore::kNameLength);
+    dlg::limitToColumn(m_name, db, QStringLiteral("user"), QStringLiteral("Us_Nom"));
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("DBEdit2"));
     m_password->setEchoMode(QLineEdit::Password);
@@ -159,13 +160,16 @@ void TADD_USER::confirm()
         m_password->setFocus();
         return;
     }
-    emit saved();
     accept();
+    if (result() == QDialog::Accepted)
+        emit saved();
 }
 
-bool TADD_USER::edit(AccountRecord &account, QWidget *parent)
+bool TADD_USER::edit(const QSqlDatabase &db, AccountRecord &account,
+                     const std::function<void(const AccountRecord &)> &save, QWidget *parent)
 {
-    TADD_USER dlg(account, parent);
+    TADD_USER dlg(db, account, parent);
+    dlg::onAccept(&dlg, [&] { return dbCall(&dlg, dlg.windowTitle(), [&] { save(dlg.record()); }); });
     if (prompter().exec(&dlg) != QDialog::Accepted)
         return false;
     account = dlg.record();

@@ -1,19 +1,24 @@
 #pragma once
 #include "admin/AccountStore.h"
 
+#include "ui/DialogParts.h"
+
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QSqlDatabase;
 
 namespace maktab {
 
-// Account dialog: edits a copy of an account and gives it back on OK.
-class TADD_USER : public QDialog {
+// Account dialog: edits a copy of an account; the opener saves it before the
+// dialog closes, so a refused save keeps what was typed.
+class TADD_USER : public dlg::CheckedDialog {
     Q_OBJECT
 public:
-    explicit TADD_USER(const AccountRecord &account, QWidget *parent = nullptr);
+    TADD_USER(const QSqlDatabase &db, const AccountRecord &account, QWidget *parent = nullptr);
 
     // The account as typed; the photo is the chosen file, else the account's
     // own photo, else the built-in default image.
@@ -21,8 +26,11 @@ public:
     // The built-in picture (JPEG bytes).
     static QByteArray defaultPhoto();
 
-    // Shows the dialog through the prompter; true (and `account` updated) on OK.
-    static bool edit(AccountRecord &account, QWidget *parent);
+    // Shows the dialog through the prompter and hands the typed account to
+    // `save` before closing (a DbError from it is shown and keeps the dialog
+    // open); true (and `account` updated) once saved.
+    static bool edit(const QSqlDatabase &db, AccountRecord &account,
+                     const std::function<void(const AccountRecord &)> &save, QWidget *parent);
 
 signals:
     void saved();

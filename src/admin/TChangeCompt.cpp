@@ -3,6 +3,7 @@
 #include "admin/AccountStore.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QComboBox>
@@ -59,7 +60,7 @@ bool TChangeCompt::run(TFData &data, QWidget *parent)
         prompter().information(parent, dlg.windowTitle(), QStringLiteral("تم تغيير الحساب الى ") + dlg.choice());
         return true;
     } catch (const DbError &e) {
-        prompter().error(parent, QStringLiteral("تغيير الحساب"), e.message());
+        showDbError(parent, QStringLiteral("تغيير الحساب"), e);
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "admin/AdminTexts.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QFormLayout>
@@ -15,7 +16,7 @@
 namespace maktab {
 
 TChangePass::TChangePass(QWidget *parent)
-    : QDialog(parent)
+    : dlg::CheckedDialog(parent)
 {
     setObjectName(QStringLiteral("ChangePass"));
     setWindowTitle(QStringLiteral("تغيير كلمة مرور المستخدم"));
@@ -63,15 +64,12 @@ void TChangePass::confirm()
 bool TChangePass::run(TFData &data, QWidget *parent)
 {
     TChangePass dlg(parent);
-    if (prompter().exec(&dlg) != QDialog::Accepted || dlg.newPassword().isEmpty())
-        return false;
-    try {
-        AccountStore(data.db()).setPassword(data.GetUserID().toInt(), dlg.newPassword());
-    } catch (const DbError &e) {
-        prompter().error(parent, dlg.windowTitle(), e.message());
-        return false;
-    }
-    return true;
+    dlg::onAccept(&dlg, [&] {
+        return !dlg.newPassword().isEmpty() && dbCall(&dlg, dlg.windowTitle(), [&] {
+            AccountStore(data.db()).setPassword(data.GetUserID().toInt(), dlg.newPassword());
+        });
+    });
+    return prompter().exec(&dlg) == QDialog::Accepted;
 }
 
 } // namespace maktab

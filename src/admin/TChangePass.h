@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/DialogParts.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -9,7 +11,7 @@ class TFData;
 
 // The logged-in user's password dialog. The current-password field is not
 // checked: the user is already logged in.
-class TChangePass : public QDialog {
+class TChangePass : public dlg::CheckedDialog {
     Q_OBJECT
 public:
     explicit TChangePass(QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "admin/AdminTexts.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QFormLayout>
@@ -14,8 +15,8 @@
 
 namespace maktab {
 
-TFCHANGEUSER::TFCHANGEUSER(const QString &currentName, QWidget *parent)
-    : QDialog(parent)
+TFCHANGEUSER::TFCHANGEUSER(const QSqlDatabase &db, const QString &currentName, QWidget *parent)
+    : dlg::CheckedDialog(parent)
 {
     setObjectName(QStringLiteral("FCHANGEUSER"));
     setWindowTitle(QStringLiteral("تغيير اسم المستخدم"));
@@ -26,7 +27,7 @@ TFCHANGEUSER::TFCHANGEUSER(const QString &currentName, QWidget *parent)
     current->setObjectName(QStringLiteral("LblCurrentName"));
     m_new = new QLineEdit(this);
     m_new->setObjectName(QStringLiteral("sEdit1"));
-    m_new->setMaxLength(AccountStore::kNameLength);
+    dlg::limitToColumn(m_new, db, QStringLiteral("user"), QStringLiteral("Us_Nom"));
 
     auto *form = new QFormLayout;
     auto *l1 = new QLabel(QStringLiteral("الاسم الحالي :"), this);
@@ -61,16 +62,13 @@ void TFCHANGEUSER::confirm()
 
 bool TFCHANGEUSER::run(TFData &data, QWidget *parent)
 {
-    TFCHANGEUSER dlg(data.GetUserName(), parent);
-    if (prompter().exec(&dlg) != QDialog::Accepted || dlg.newName().isEmpty())
-        return false;
-    try {
-        AccountStore(data.db()).rename(data.GetUserID().toInt(), dlg.newName());
-    } catch (const DbError &e) {
-        prompter().error(parent, dlg.windowTitle(), e.message());
-        return false;
-    }
-    return true;
+    TFCHANGEUSER dlg(data.db(), data.GetUserName(), parent);
+    dlg::onAccept(&dlg, [&] {
+        return !dlg.newName().isEmpty() && dbCall(&dlg, dlg.windowTitle(), [&] {
+            AccountStore(data.db()).rename(data.GetUserID().toInt(), dlg.newName());
+        });
+    });
+    return prompter().exec(&dlg) == QDialog::Accepted;
 }
 
 } // namespace maktab

@@ -1,17 +1,21 @@
 #pragma once
+#include "ui/DialogParts.h"
+
 #include <QDialog>
 
 class QLineEdit;
+
+class QSqlDatabase;
 
 namespace maktab {
 
 class TFData;
 
 // The logged-in user's name dialog.
-class TFCHANGEUSER : public QDialog {
+class TFCHANGEUSER : public dlg::CheckedDialog {
     Q_OBJECT
 public:
-    explicit TFCHANGEUSER(const QString &currentName, QWidget *parent = nullptr);
+    TFCHANGEUSER(const QSqlDatabase &db, const QString &currentName, QWidget *parent = nullptr);
     QString newName() const;
 
     // Shows the dialog with the logged-in name and, on OK, stores the new name

@@ -10,6 +10,7 @@
 #include "agenda/THolidaysPage.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QGroupBox>
@@ -49,6 +50,27 @@ QTableView *readOnlyGrid(const char *name, QWidget *parent)
     v->verticalHeader()->hide();
     v->horizontalHeader()->setStretchLastSection(true);
     return v;
+}
+
+// Switches the flag under the current cell of the sections grid (a class
+// column N1..N7); false when the cell is no class cell or nothing changed.
+bool switchNatureAvailability(TFData &data, QTableView *grid, QSqlQueryModel *model, QWidget *parent)
+{
+    const QModelIndex cell = grid->currentIndex();
+    if (!cell.isValid())
+        return false;
+    const QSqlRecord row = model->record(cell.row());
+    const QString column = row.fieldName(cell.column());
+    if (column.size() != 2 || !column.startsWith(QLatin1Char('N')) || !column.at(1).isDigit()) {
+        prompter().information(parent, parent->windowTitle(),
+                               QStringLiteral("اختر خانة القسم تحت الجهة القضائية التي تريد تغيير توفره فيها"));
+        return false;
+    }
+    const int classPos = column.at(1).digitValue() - 1;
+    const bool available = row.value(QStringLiteral("Na_%1").arg(classPos + 1)).toInt() != 0;
+    const int naId = row.value(QStringLiteral("Na_id")).toInt();
+    return dbCall(parent, parent->windowTitle(),
+                  [&] { SettingsStore(data.db()).setNatureAvailable(naId, classPos, !available); });
 }
 
 } // namespace
@@ -136,14 +158,29 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
     p3Layout->addLayout(p3Buttons);
     p3Layout->addStretch();
 
-    // Page 4: sections and chambers, read only.
+    // Page 4: sections and chambers; a class cell switches the section's
+    // availability at that class of courts.
     auto *p4 = new QWidget;
     p4->setObjectName(QStringLiteral("sTabSheet4"));
     m_natures = readOnlyGrid("DBGrid2", p4);
+    m_natures->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_naturesModel = new QSqlQueryModel(this);
     m_natures->setModel(m_naturesModel);
     m_natures->setAccessibleName(QStringLiteral("الأقسام والغرف"));
-    (new QVBoxLayout(p4))->addWidget(m_natures);
+    auto *availability = button(QStringLiteral("متوفرة / غير متوفرة"), "BtnNatureAvailable", p4);
+    availability->setToolTip(QStringLiteral("اختر خانة القسم تحت الجهة القضائية ثم انقر هنا (او انقر عليها مرتين)"));
+    auto switchAvailability = [this] {
+        const QModelIndex cell = m_natures->currentIndex();
+        if (!switchNatureAvailability(m_data, m_natures, m_naturesModel, this))
+            return;
+        loadNatures();
+        m_natures->setCurrentIndex(m_naturesModel->index(cell.row(), cell.column()));
+    };
+    connect(availability, &QPushButton::clicked, this, switchAvailability);
+    connect(m_natures, &QTableView::doubleClicked, this, switchAvailability);
+    auto *p4Layout = new QVBoxLayout(p4);
+    p4Layout->addWidget(m_natures);
+    p4Layout->addWidget(availability, 0, Qt::AlignLeading);
 
     // Page 5: templates.
     auto *p5 = new QWidget;
@@ -208,7 +245,7 @@ void TFSetting::showPage(int index)
             break;
         }
     } catch (const DbError &e) {
-        prompter().error(this, windowTitle(), e.message());
+        showDbError(this, windowTitle(), e);
     }
 }
 
@@ -229,7 +266,7 @@ void TFSetting::confirmHeading()
     try {
         SettingsStore(m_data.db()).setBureauHeading(m_heading->toPlainText());
     } catch (const DbError &e) {
-        prompter().error(this, windowTitle(), e.message());
+        showDbError(this, windowTitle(), e);
         return;
     }
     m_heading->document()->setModified(false);
@@ -324,7 +361,7 @@ bool TFSetting::mayAdministerAccounts()
     try {
         cls = m_data.GetUserClasse();
     } catch (const DbError &e) {
-        prompter().error(this, windowTitle(), e.message());
+        showDbError(this, windowTitle(), e);
         return false;
     }
     if (cls == 1) {
@@ -339,14 +376,8 @@ void TFSetting::addUser()
     if (!mayAdministerAccounts())
         return;
     AccountRecord account;
-    if (!TADD_USER::edit(account, this))
-        return;
-    try {
-        AccountStore(m_data.db()).add(account);
-        loadUsers();
-    } catch (const DbError &e) {
-        prompter().error(this, windowTitle(), e.message());
-    }
+    if (TADD_USER::edit(m_data.db(), account, [this](const AccountRecord &a) { AccountStore(m_data.db()).add(a); }, this))
+        dbCall(this, windowTitle(), [this] { loadUsers(); });
 }
 
 void TFSetting::editUser()
@@ -361,12 +392,11 @@ void TFSetting::editUser()
     try {
         AccountStore store(m_data.db());
         AccountRecord account = store.get(id);
-        if (!TADD_USER::edit(account, this))
+        if (!TADD_USER::edit(m_data.db(), account, [&store](const AccountRecord &a) { store.update(a); }, this))
             return;
-        store.update(account);
         loadUsers();
     } catch (const DbError &e) {
-        prompter().error(this, windowTitle(), e.message());
+        showDbError(this, windowTitle(), e);
     }
 }
 
@@ -393,7 +423,7 @@ void TFSetting::deleteUser()
         m_users->setCurrentIndex({});
         loadUsers();
     } catch (const DbError &e) {
-        prompter().error(this, windowTitle(), e.message());
+        showDbError(this, windowTitle(), e);
     }
 }
 

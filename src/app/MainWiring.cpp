@@ -26,6 +26,7 @@
 #include "finance/TListe_Charge.h"
 #include "finance/TPrinter.h"
 #include "login/TFLogin.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QApplication>
@@ -52,16 +53,24 @@ void printSchedule(TFData &data, const BoundQuery &query, const QString &default
         QSqlQuery q = query.run(data.db());
         PrintedLists::printHearingSchedule(data, title, PrintedLists::scheduleRows(q), parent);
     } catch (const DbError &e) {
-        prompter().error(parent, QString(), e.message());
+        showDbError(parent, QString(), e);
     }
 }
 
 // The person and court dialogs as the contacts book uses them.
-ContactEditors contactEditors()
+ContactEditors contactEditors(TFData &data)
 {
     ContactEditors e;
-    e.person = [](ContactRecord &r, bool, QWidget *parent) {
-        TAddCient dlg(parent);
+    e.person = [&data](ContactRecord &r, bool, const std::function<void(ContactRecord &)> &save, QWidget *parent) {
+        auto toContact = [](ContactRecord &out, const ClientRecord &c) {
+            out.name = c.nom;
+            out.additional = c.prenom;
+            out.birthDate = c.birthDate.isValid() ? c.birthDate.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+            out.tell = c.tell;
+            out.tell2 = c.tell2;
+            out.email = c.email;
+            out.address = c.lieu;
+        };
         ClientRecord c;
         c.id = r.id;
         c.nom = r.name;
@@ -72,33 +81,34 @@ ContactEditors contactEditors()
         c.email = r.email;
         c.lieu = r.address;
         c.type = r.type;
-        dlg.setRecord(c);
-        if (prompter().exec(&dlg) != QDialog::Accepted)
+        const auto saved = TAddCient::editRecord(data.db(), c, [&](ClientRecord &typed) {
+            ContactRecord out = r;
+            toContact(out, typed);
+            save(out);
+        }, parent);
+        if (!saved)
             return false;
-        c = dlg.record();
-        r.name = c.nom;
-        r.additional = c.prenom;
-        r.birthDate = c.birthDate.isValid() ? c.birthDate.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-        r.tell = c.tell;
-        r.tell2 = c.tell2;
-        r.email = c.email;
-        r.address = c.lieu;
+        toContact(r, *saved);
         return true;
     };
-    e.court = [](ContactCourt &r, QWidget *parent) {
-        TFADD_COURT dlg(parent);
+    e.court = [&data](ContactCourt &r, const std::function<void(ContactCourt &)> &save, QWidget *parent) {
+        auto toContact = [](ContactCourt &out, const CourtRecord &c) {
+            out.name = c.nom;
+            out.courtClass = c.classe;
+            out.tell = c.tell;
+            out.fax = c.fax;
+            out.address = c.wilaya;
+            out.email = c.email;
+        };
         CourtRecord c{r.name, r.courtClass, r.tell, r.fax, r.address, r.email};
-        dlg.setRecord(c);
-        if (prompter().exec(&dlg) != QDialog::Accepted)
-            return false;
-        c = dlg.record();
-        r.name = c.nom;
-        r.courtClass = c.classe;
-        r.tell = c.tell;
-        r.fax = c.fax;
-        r.address = c.wilaya;
-        r.email = c.email;
-        return true;
+        const bool saved = TFADD_COURT::editRecord(data.db(), c, [&](const CourtRecord &typed) {
+            ContactCourt out = r;
+            toContact(out, typed);
+            save(out);
+        }, parent);
+        if (saved)
+            toContact(r, c);
+        return saved;
     };
     return e;
 }
@@ -244,7 +254,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         return true;
     });
     bureaux.setWindowHandler(Window::Contacts, [&data](QWidget *p) {
-        TFCONTACT::showModal(data, contactEditors(), p);
+        TFCONTACT::showModal(data, contactEditors(data), p);
         return true;
     });
 

@@ -12,6 +12,8 @@
 #include "cases/TUinfComplette.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
+#include "ui/DialogParts.h"
 #include "ui/Prompter.h"
 
 #include <QApplication>
@@ -39,8 +41,6 @@ CaseCommands::FolderOpener &folderOpener()
     };
     return opener;
 }
-
-void showError(QWidget *parent, const DbError &e) { prompter().error(parent, kTitle, e.message()); }
 
 bool notAvailable(QWidget *parent)
 {
@@ -80,15 +80,12 @@ bool CaseCommands::postpone(TFData &data, qint64 afId, QWidget *parent)
 {
     if (afId <= 0)
         return false;
-    TFDelay dlg(parent);
+    TFDelay dlg(data.db(), parent);
+    dlg::onAccept(&dlg, [&] {
+        return dbCall(&dlg, kTitle, [&] { HearingStore(data.db()).postpone(afId, dlg.postponement()); });
+    });
     if (prompter().exec(&dlg) != QDialog::Accepted)
         return false;
-    try {
-        HearingStore(data.db()).postpone(afId, dlg.postponement());
-    } catch (const DbError &e) {
-        showError(parent, e);
-        return false;
-    }
     prompter().information(parent, kTitle, QStringLiteral("تم إضافة التأجيل للقضية"));
     return true;
 }
@@ -97,16 +94,11 @@ bool CaseCommands::verdict(TFData &data, qint64 afId, QWidget *parent)
 {
     if (afId <= 0)
         return false;
-    TFVERDICT dlg(afId, parent);
-    if (prompter().exec(&dlg) != QDialog::Accepted)
-        return false;
-    try {
-        HearingStore(data.db()).setVerdict(dlg.caseKey(), dlg.text(), dlg.date());
-    } catch (const DbError &e) {
-        showError(parent, e);
-        return false;
-    }
-    return true;
+    TFVERDICT dlg(data.db(), afId, parent);
+    dlg::onAccept(&dlg, [&] {
+        return dbCall(&dlg, kTitle, [&] { HearingStore(data.db()).setVerdict(dlg.caseKey(), dlg.text(), dlg.date()); });
+    });
+    return prompter().exec(&dlg) == QDialog::Accepted;
 }
 
 bool CaseCommands::removeVerdict(TFData &data, qint64 afId, QWidget *parent)
@@ -115,29 +107,18 @@ bool CaseCommands::removeVerdict(TFData &data, qint64 afId, QWidget *parent)
         return false;
     if (!prompter().confirm(parent, kTitle, QStringLiteral("هل تريد حذف الحكم الصادر في هذه القضية حقا ؟")))
         return false;
-    try {
-        HearingStore(data.db()).removeVerdict(afId);
-    } catch (const DbError &e) {
-        showError(parent, e);
-        return false;
-    }
-    return true;
+    return dbCall(parent, kTitle, [&] { HearingStore(data.db()).removeVerdict(afId); });
 }
 
 bool CaseCommands::completeCourtInfo(TFData &data, qint64 afId, QWidget *parent)
 {
     if (afId <= 0)
         return false;
-    TUinfComplette dlg(parent);
-    if (prompter().exec(&dlg) != QDialog::Accepted)
-        return false;
-    try {
-        HearingStore(data.db()).completeCourtInfo(afId, dlg.info());
-    } catch (const DbError &e) {
-        showError(parent, e);
-        return false;
-    }
-    return true;
+    TUinfComplette dlg(data.db(), parent);
+    dlg::onAccept(&dlg, [&] {
+        return dbCall(&dlg, kTitle, [&] { HearingStore(data.db()).completeCourtInfo(afId, dlg.info()); });
+    });
+    return prompter().exec(&dlg) == QDialog::Accepted;
 }
 
 bool CaseCommands::resume(TFData &data, qint64 afId, QWidget *parent)
@@ -145,52 +126,45 @@ bool CaseCommands::resume(TFData &data, qint64 afId, QWidget *parent)
     if (afId <= 0)
         return false;
     QStringList courts;
-    try {
-        for (const NamedKey &c : CaseStore(data.db()).courts())
-            courts << c.name;
-    } catch (const DbError &e) {
-        showError(parent, e);
+    if (!dbCall(parent, kTitle, [&] {
+            for (const NamedKey &c : CaseStore(data.db()).courts())
+                courts << c.name;
+        }))
         return false;
-    }
     auto addCourt = [&data, parent]() -> QString {
-        TFADD_COURT court(parent);
-        if (prompter().exec(&court) != QDialog::Accepted)
-            return {};
-        try {
-            CaseStore(data.db()).addCourt(court.record());
-        } catch (const DbError &e) {
-            showError(parent, e);
-            return {};
-        }
-        return court.record().nom;
+        const std::optional<NamedKey> court = TFADD_COURT::addNew(data.db(), parent);
+        return court ? court->name : QString();
     };
-    TFREPRISE dlg(courts, addCourt, parent);
-    if (prompter().exec(&dlg) != QDialog::Accepted)
-        return false;
-
-    HearingStore store(data.db());
-    try {
-        const auto facts = store.facts(afId);
-        if (!facts)
-            return false;
-        if (!HearingStore::appealClass(facts->classe)) {
-            prompter().warning(parent, kTitle,
-                               QStringLiteral("لا يمكن استئناف هذه القضية: قرارات المحكمة العليا ومحكمة الجنايات "
-                                              "والمحكمة العسكرية لا تقبل الاستئناف من هنا"));
+    TFREPRISE dlg(data.db(), courts, addCourt, parent);
+    std::optional<ResumeResult> done;
+    dlg::onAccept(&dlg, [&] {
+        HearingStore store(data.db());
+        try {
+            const auto facts = store.facts(afId);
+            if (facts && !HearingStore::appealClass(facts->classe)) {
+                prompter().warning(&dlg, kTitle,
+                                   QStringLiteral("لا يمكن استئناف هذه القضية: قرارات المحكمة العليا ومحكمة الجنايات "
+                                                  "والمحكمة العسكرية لا تقبل الاستئناف من هنا"));
+                dlg.reject();
+                return false;
+            }
+            if (facts)
+                done = store.resume(afId, dlg.resumption());
+        } catch (const DbError &e) {
+            prompter().errorDetail(&dlg, kTitle, QStringLiteral("تعذر استئناف القضية، ولم يتغير شيء"),
+                                   dbErrorDetail(e.message()));
             return false;
         }
-        const ResumeResult r = store.resume(afId, dlg.resumption());
-        prompter().information(parent, kTitle,
-                               QStringLiteral("تم استئناف القضية: القضية الجديدة رقم %1/%2، وأرشفت القضية السابقة "
-                                              "تحت رقم %3")
-                                   .arg(r.newYear)
-                                   .arg(r.newNum)
-                                   .arg(r.archiveNumber));
-    } catch (const DbError &e) {
-        prompter().error(parent, kTitle,
-                         QStringLiteral("تعذر استئناف القضية، ولم يتغير شيء:\n") + e.message());
+        return true;
+    });
+    if (prompter().exec(&dlg) != QDialog::Accepted || !done)
         return false;
-    }
+    prompter().information(parent, kTitle,
+                           QStringLiteral("تم استئناف القضية: القضية الجديدة رقم %1/%2، وأرشفت القضية السابقة "
+                                          "تحت رقم %3")
+                               .arg(done->newYear)
+                               .arg(done->newNum)
+                               .arg(done->archiveNumber));
     return true;
 }
 
@@ -199,21 +173,14 @@ bool CaseCommands::archive(TFData &data, qint64 afId, QWidget *parent)
     if (afId <= 0)
         return false;
     TFArchiveDlg dlg(parent);
-    try {
-        dlg.setProposal(CaseStore(data.db()).nextArchiveNumber(), QDate::currentDate().year());
-    } catch (const DbError &e) {
-        showError(parent, e);
+    if (!dbCall(parent, kTitle, [&] {
+            dlg.setProposal(CaseStore(data.db()).nextArchiveNumber(), QDate::currentDate().year());
+        }))
         return false;
-    }
-    if (prompter().exec(&dlg) != QDialog::Accepted)
-        return false;
-    try {
-        CaseStore(data.db()).archive(afId, dlg.number(), dlg.year());
-    } catch (const DbError &e) {
-        showError(parent, e);
-        return false;
-    }
-    return true;
+    dlg::onAccept(&dlg, [&] {
+        return dbCall(&dlg, kTitle, [&] { CaseStore(data.db()).archive(afId, dlg.number(), dlg.year()); });
+    });
+    return prompter().exec(&dlg) == QDialog::Accepted;
 }
 
 bool CaseCommands::remove(TFData &data, qint64 afId, QWidget *parent)
@@ -221,11 +188,7 @@ bool CaseCommands::remove(TFData &data, qint64 afId, QWidget *parent)
     if (afId <= 0)
         return false;
     if (prompter().confirm(parent, kTitle, QStringLiteral("هل تريد حذف هذه القضية حقا ؟"))) {
-        try {
-            CaseStore(data.db()).softDelete(afId);
-        } catch (const DbError &e) {
-            showError(parent, e);
-        }
+        dbCall(parent, kTitle, [&] { CaseStore(data.db()).softDelete(afId); });
     }
     return true;
 }
@@ -235,12 +198,8 @@ bool CaseCommands::openFolder(TFData &data, qint64 afId, QWidget *parent)
     if (afId <= 0)
         return false;
     QString folder;
-    try {
-        folder = data.Get_lien_Affaire(QString::number(afId));
-    } catch (const DbError &e) {
-        showError(parent, e);
+    if (!dbCall(parent, kTitle, [&] { folder = data.Get_lien_Affaire(QString::number(afId)); }))
         return false;
-    }
     if (!folderOpener()(folder))
         prompter().warning(parent, kTitle, QStringLiteral("تعذر فتح مجلد القضية:\n") + folder);
     return false;
@@ -266,11 +225,7 @@ bool CaseCommands::newAppointment(TFData &data, QWidget *parent)
 {
     if (!appointmentEditor())
         return notAvailable(parent);
-    try {
-        appointmentEditor()(data, parent);
-    } catch (const DbError &e) {
-        showError(parent, e);
-    }
+    dbCall(parent, kTitle, [&] { appointmentEditor()(data, parent); });
     return false;   // the agenda is not rebuilt
 }
 

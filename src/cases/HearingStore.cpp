@@ -3,6 +3,7 @@
 #include "cases/CaseStore.h"
 #include "cases/DbTransaction.h"
 #include "core/DbError.h"
+#include "ui/Formats.h"
 #include "core/Sql.h"
 
 #include <QSqlQuery>
@@ -111,9 +112,8 @@ std::optional<int> HearingStore::appealClass(int classe)
 
 double HearingStore::feeValue(const QString &text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0.0;
+    // The dialog refuses what is not an amount; grouped or Arabic-Indic digits count.
+    return fmt::parseNumber(text).value_or(0.0);
 }
 
 ResumeResult HearingStore::resume(qint64 afId, const Resumption &r)

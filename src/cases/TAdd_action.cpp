@@ -10,15 +10,15 @@
 
 namespace maktab {
 
-TAdd_action::TAdd_action(const JudicialAction &action, QWidget *parent)
-    : QDialog(parent)
+TAdd_action::TAdd_action(const QSqlDatabase &db, const JudicialAction &action, QWidget *parent)
+    : dlg::CheckedDialog(parent)
     , m_action(action)
 {
     dlg::setUp(this, "TAdd_action", QStringLiteral("معلومات حول الإجراء "));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_numero = dlg::lineEdit(form, QStringLiteral("الرقم "), "EditNumero", 20);
-    m_address = dlg::lineEdit(form, QStringLiteral("العنوان"), "EditAddress", 40);
+    m_numero = dlg::lineEdit(form, QStringLiteral("الرقم "), "EditNumero");
+    m_address = dlg::lineEdit(form, QStringLiteral("العنوان"), "EditAddress");
     m_date = dlg::dateEdit(form, QStringLiteral("التاريخ"), "DateRequest",
                            action.dateRequest.isValid() ? action.dateRequest : QDate::currentDate());
     m_type = new QComboBox;
@@ -27,8 +27,8 @@ TAdd_action::TAdd_action(const JudicialAction &action, QWidget *parent)
     m_type->addItems(ActionStore::types());
     m_type->setCurrentText(action.typeAction);
     dlg::addRow(form, QStringLiteral("نوع الإجراء"), m_type);
-    m_requester = dlg::lineEdit(form, QStringLiteral("الشخص المعني"), "EditRequester", 50);
-    m_huissier = dlg::lineEdit(form, QStringLiteral("المحضر القضائي"), "EditHuissier", 40);
+    m_requester = dlg::lineEdit(form, QStringLiteral("الشخص المعني"), "EditRequester");
+    m_huissier = dlg::lineEdit(form, QStringLiteral("المحضر القضائي"), "EditHuissier");
     m_status = new QComboBox;
     m_status->setObjectName(QStringLiteral("ComboStatus"));
     m_status->addItems(ActionStore::statuses());
@@ -36,6 +36,13 @@ TAdd_action::TAdd_action(const JudicialAction &action, QWidget *parent)
     dlg::addRow(form, QStringLiteral("الحالة"), m_status);
     layout->addLayout(form);
     dlg::addButtons(this, layout, QStringLiteral("تأكيد التغييرات"), QStringLiteral("الغاء الامر"));
+
+    const QString table = QStringLiteral("judicial_actions");
+    dlg::limitToColumn(m_numero, db, table, QStringLiteral("numero"));
+    dlg::limitToColumn(m_address, db, table, QStringLiteral("address"));
+    dlg::limitToColumn(m_type->lineEdit(), db, table, QStringLiteral("type_action"));
+    dlg::limitToColumn(m_requester, db, table, QStringLiteral("requester"));
+    dlg::limitToColumn(m_huissier, db, table, QStringLiteral("Huissier"));
 
     m_numero->setText(action.numero);
     m_address->setText(action.address);
@@ -49,7 +56,7 @@ JudicialAction TAdd_action::action() const
     a.numero = m_numero->text().trimmed();
     a.address = m_address->text().trimmed();
     a.dateRequest = m_date->date();
-    a.typeAction = m_type->currentText().trimmed().left(20);
+    a.typeAction = m_type->currentText().trimmed();
     a.requester = m_requester->text().trimmed();
     a.huissier = m_huissier->text().trimmed();
     a.status = m_status->currentText();

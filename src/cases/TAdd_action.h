@@ -1,19 +1,23 @@
 #pragma once
 #include "cases/ActionStore.h"
 
+#include "ui/DialogParts.h"
+
 #include <QDialog>
 
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
 
+class QSqlDatabase;
+
 namespace maktab {
 
 // "معلومات حول الإجراء ": one judicial action. Checks nothing; the caller stores it.
-class TAdd_action : public QDialog {
+class TAdd_action : public dlg::CheckedDialog {
     Q_OBJECT
 public:
-    explicit TAdd_action(const JudicialAction &action, QWidget *parent = nullptr);
+    TAdd_action(const QSqlDatabase &db, const JudicialAction &action, QWidget *parent = nullptr);
     JudicialAction action() const;
 
 private:

@@ -14,7 +14,7 @@
 namespace maktab {
 
 TFArchiveDlg::TFArchiveDlg(QWidget *parent)
-    : QDialog(parent)
+    : dlg::CheckedDialog(parent)
 {
     setObjectName(QStringLiteral("TFArchiveDlg"));
     setWindowTitle(QStringLiteral("ارشفة القضية"));
@@ -68,7 +68,14 @@ void TFArchiveDlg::accept()
         m_year->setFocus();
         return;
     }
-    QDialog::accept();
+    bool ok = false;
+    const int number = m_number->text().trimmed().toInt(&ok);
+    if (!ok || number < 0) {
+        prompter().warning(this, windowTitle(), QStringLiteral("يجب أن يكون رقم الارشيف عددا صحيحا"));
+        m_number->setFocus();
+        return;
+    }
+    dlg::CheckedDialog::accept();
 }
 
 } // namespace maktab

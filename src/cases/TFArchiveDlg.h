@@ -1,12 +1,16 @@
 #pragma once
+#include "ui/DialogParts.h"
+
 #include <QDialog>
 
 class QLineEdit;
 
+class QSqlDatabase;
+
 namespace maktab {
 
 // Asks for the archive number (number / four-digit year) of a decided case.
-class TFArchiveDlg : public QDialog {
+class TFArchiveDlg : public dlg::CheckedDialog {
     Q_OBJECT
 public:
     explicit TFArchiveDlg(QWidget *parent = nullptr);

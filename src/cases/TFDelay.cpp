@@ -10,8 +10,8 @@
 
 namespace maktab {
 
-TFDelay::TFDelay(QWidget *parent, const QDate &today)
-    : QDialog(parent)
+TFDelay::TFDelay(const QSqlDatabase &db, QWidget *parent, const QDate &today)
+    : dlg::CheckedDialog(parent)
 {
     dlg::setUp(this, "TFDelay", QStringLiteral("تاجيل القضية الى"));
     auto *layout = new QVBoxLayout(this);
@@ -21,6 +21,7 @@ TFDelay::TFDelay(QWidget *parent, const QDate &today)
     m_cause->setObjectName(QStringLiteral("MemoCause"));
     m_cause->setTabChangesFocus(true);
     m_cause->setMaximumHeight(80);
+    dlg::limitToColumn(m_cause, db, QStringLiteral("retard"), QStringLiteral("Re_Cause"));
     dlg::addRow(form, QStringLiteral("السبب"), m_cause);
     m_alert = new QCheckBox(QStringLiteral("إضافة إلى  المواعيد"));
     m_alert->setObjectName(QStringLiteral("CheckAlert"));

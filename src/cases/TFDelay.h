@@ -1,20 +1,24 @@
 #pragma once
 #include "cases/HearingStore.h"
 
+#include "ui/DialogParts.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QDateEdit;
 class QPlainTextEdit;
 
+class QSqlDatabase;
+
 namespace maktab {
 
 // "تاجيل القضية الى": the next hearing's date and cause, and whether to put it
 // in the appointments. Accepts any input.
-class TFDelay : public QDialog {
+class TFDelay : public dlg::CheckedDialog {
     Q_OBJECT
 public:
-    explicit TFDelay(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    explicit TFDelay(const QSqlDatabase &db, QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
     Postponement postponement() const;
 
 private:

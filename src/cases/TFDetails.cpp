@@ -1,8 +1,11 @@
 #include "cases/TFDetails.h"
 
 #include "cases/TAdd_action.h"
+#include "core/ColumnLimits.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
+#include "ui/DialogParts.h"
 #include "ui/Prompter.h"
 
 #include "cases/TFSelectDate.h"
@@ -105,12 +108,19 @@ TFDetails::TFDetails(TFData &data, const QString &caseKey, QWidget *parent)
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
     buildUi();
+    const QSqlDatabase db = m_data.db();
+    const QString affaire = QStringLiteral("affaire");
+    dlg::limitToColumn(m_numCourt, db, affaire, QStringLiteral("af_NumCourt"));
+    dlg::limitToColumn(m_capacity->lineEdit(), db, affaire, QStringLiteral("af_TypeClient"));
+    dlg::limitToColumn(m_subject, db, affaire, QStringLiteral("af_objectife"));
+    dlg::limitToColumn(m_notes, db, affaire, QStringLiteral("af_Observation"));
+    dlg::limitToColumn(m_verdict, db, affaire, QStringLiteral("VERDICT"));
     try {
         m_loaded = Select_AFF();
         loadDocuments();
         loadHearings();
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
     }
 }
 
@@ -206,7 +216,6 @@ void TFDetails::buildUi()
     m_numCourt = new QLineEdit;
     m_numCourt->setObjectName(QStringLiteral("EditNumCourt"));
     m_numCourt->setPlaceholderText(QStringLiteral("2018/..."));
-    m_numCourt->setMaxLength(HearingStore::kNumCourtWidth);
     labelled(QStringLiteral("الرقم"), m_numCourt);
     m_court = new QLineEdit;
     m_court->setObjectName(QStringLiteral("EditCourt"));
@@ -381,7 +390,7 @@ void TFDetails::showEvent(QShowEvent *event)
         loadDocuments();
         loadActions();
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
     }
 }
 
@@ -465,10 +474,17 @@ int TFDetails::positionOf(qint64 reId) const
 void TFDetails::saveCause(qint64 reId, const QString &text)
 {
     const QString cause = HearingStore::stripCauseLabel(text).trimmed();
+    const int max = columns::maxLength(m_data.db(), QStringLiteral("retard"), QStringLiteral("Re_Cause"));
+    if (max > 0 && cause.toUcs4().size() > max) {
+        // The text stays in the hearing's field to be shortened.
+        prompter().warning(this, kTitle,
+                           QStringLiteral("النص المكتوب في حقل «سبب التاجيل» أطول من %1 حرفا، قصّره ثم أعد المحاولة").arg(max));
+        return;
+    }
     try {
         HearingStore(m_data.db()).setCause(reId, cause);
     } catch (const DbError &e) {
-        return showDbError(e.message());
+        return showDbError(e);
     }
     const int pos = positionOf(reId);
     if (pos < 0)
@@ -503,7 +519,7 @@ void TFDetails::changeDate(qint64 reId)
         HearingStore(m_data.db()).setDate(reId, *date);
         loadHearings();
     } catch (const DbError &e) {
-        return showDbError(e.message());
+        return showDbError(e);
     }
     prompter().information(this, kTitle, QStringLiteral("تم تغيير تاريخ الجلسة بنجاح"));
 }
@@ -516,7 +532,7 @@ void TFDetails::deleteHearing(qint64 reId)
         HearingStore(m_data.db()).deleteHearing(reId);
         loadHearings();
     } catch (const DbError &e) {
-        return showDbError(e.message());
+        return showDbError(e);
     }
     prompter().information(this, kTitle, QStringLiteral("تم حذف التاجيل"));
 }
@@ -553,15 +569,10 @@ void TFDetails::addAction()
     a.caseId = m_afId;
     a.clientId = m_case.clientId;
     a.dateRequest = QDate::currentDate();
-    TAdd_action dlg(a, this);
-    if (prompter().exec(&dlg) != QDialog::Accepted)
-        return;
-    try {
-        ActionStore(m_data.db()).insert(dlg.action());
-        loadActions();
-    } catch (const DbError &e) {
-        showDbError(e.message());
-    }
+    TAdd_action dlg(m_data.db(), a, this);
+    dlg::onAccept(&dlg, [&] { return dbCall(&dlg, kTitle, [&] { ActionStore(m_data.db()).insert(dlg.action()); }); });
+    if (prompter().exec(&dlg) == QDialog::Accepted)
+        dbCall(this, kTitle, [&] { loadActions(); });
 }
 
 void TFDetails::editAction()
@@ -569,15 +580,10 @@ void TFDetails::editAction()
     const int row = m_actionsGrid->currentRow();
     if (row < 0 || row >= m_actions.size())
         return;
-    TAdd_action dlg(m_actions.at(row), this);
-    if (prompter().exec(&dlg) != QDialog::Accepted)
-        return;
-    try {
-        ActionStore(m_data.db()).update(dlg.action());
-        loadActions();
-    } catch (const DbError &e) {
-        showDbError(e.message());
-    }
+    TAdd_action dlg(m_data.db(), m_actions.at(row), this);
+    dlg::onAccept(&dlg, [&] { return dbCall(&dlg, kTitle, [&] { ActionStore(m_data.db()).update(dlg.action()); }); });
+    if (prompter().exec(&dlg) == QDialog::Accepted)
+        dbCall(this, kTitle, [&] { loadActions(); });
 }
 
 void TFDetails::removeSelectedPerson()
@@ -609,12 +615,36 @@ bool TFDetails::Save_inf()
 {
     if (!m_loaded)
         return false;
-    const CaseDetails d = collect();
+    if (!dlg::textsFit(this, kTitle))
+        return false;
+    double fee = 0;
+    if (!dlg::readAmount(m_fee, kTitle, &fee))
+        return false;
+    CaseDetails d = collect();
+    if (!d.fee.isEmpty())
+        d.fee = QString::number(fee, 'f', 2);
+    // The person lists are stored one name a line in a single column each.
+    const struct {
+        QStringList lines;
+        const char *table;
+        const char *column;
+        QString name;
+    } lists[] = {{d.adversaries, "affaire", "af_Contre", QStringLiteral("الخصوم")},
+                 {d.witnesses, "affaire", "af_Temoins", QStringLiteral("الشهود")},
+                 {d.clients.mid(1), "client", "Cl_Prenom", QStringLiteral("موكلي القضية")}};
+    for (const auto &l : lists) {
+        const int max = columns::maxLength(m_data.db(), QLatin1String(l.table), QLatin1String(l.column));
+        if (max > 0 && DetailsStore::joinLines(l.lines).toUcs4().size() > max) {
+            prompter().warning(this, kTitle,
+                               QStringLiteral("قائمة «%1» أطول من %2 حرفا، احذف منها ثم أعد المحاولة").arg(l.name).arg(max));
+            return false;
+        }
+    }
     try {
         DetailsStore(m_data.db()).save(d);
         Select_AFF();
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
         return false;
     }
     if (d.clients.isEmpty()) {
@@ -626,6 +656,6 @@ bool TFDetails::Save_inf()
     return true;
 }
 
-void TFDetails::showDbError(const QString &message) { prompter().error(this, kTitle, message); }
+void TFDetails::showDbError(const DbError &e) { maktab::showDbError(this, kTitle, e); }
 
 } // namespace maktab

@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace maktab {
 
+class DbError;
+
 class TFData;
 
 // "تفاصيل حول القضية": one case on one screen. Case fields and people lists are
@@ -72,7 +74,7 @@ private:
     void changeDate(qint64 reId);
     void deleteHearing(qint64 reId);
     int positionOf(qint64 reId) const;
-    void showDbError(const QString &message);
+    void showDbError(const DbError &e);
     std::optional<QDate> pickDate(const QDate &current);
 
     TFData &m_data;

@@ -14,9 +14,9 @@
 
 namespace maktab {
 
-TFREPRISE::TFREPRISE(const QStringList &courtNames, std::function<QString()> addCourt, QWidget *parent,
-                     const QDate &today)
-    : QDialog(parent)
+TFREPRISE::TFREPRISE(const QSqlDatabase &db, const QStringList &courtNames, std::function<QString()> addCourt,
+                     QWidget *parent, const QDate &today)
+    : dlg::CheckedDialog(parent)
     , m_addCourt(std::move(addCourt))
     , m_today(today)
 {
@@ -29,10 +29,11 @@ TFREPRISE::TFREPRISE(const QStringList &courtNames, std::function<QString()> add
     layout->addWidget(explain);
 
     auto *form = new QFormLayout;
-    m_numCourt = dlg::lineEdit(form, QStringLiteral("رقم القضية الجديد :"), "EditNumCourt",
-                               HearingStore::kNumCourtWidth);
+    m_numCourt = dlg::lineEdit(form, QStringLiteral("رقم القضية الجديد :"), "EditNumCourt");
+    dlg::limitToColumn(m_numCourt, db, QStringLiteral("affaire"), QStringLiteral("af_NumCourt"));
     m_date = dlg::dateEdit(form, QStringLiteral("تــــاريخ الجلســـــــة :"), "DateHearing", today);
-    m_cause = dlg::lineEdit(form, QStringLiteral("سبب التاجيل :"), "EditCause", HearingStore::kCauseWidth);
+    m_cause = dlg::lineEdit(form, QStringLiteral("سبب التاجيل :"), "EditCause");
+    dlg::limitToColumn(m_cause, db, QStringLiteral("retard"), QStringLiteral("Re_Cause"));
 
     m_court = new QComboBox;
     m_court->setObjectName(QStringLiteral("ComboCourt"));
@@ -93,7 +94,10 @@ void TFREPRISE::accept()
         return refuse(m_cause, QStringLiteral("يجب عليك ادخال سبب تاجيل القضية"));
     if (m_court->currentIndex() < 0 || m_court->currentText().isEmpty())
         return refuse(m_court, QStringLiteral("يجب عليك اختيار الجهة القضائية الخاصة بالاستاناف"));
-    QDialog::accept();
+    double fee = 0;
+    if (!dlg::readAmount(m_fee, windowTitle(), &fee))
+        return;
+    dlg::CheckedDialog::accept();
 }
 
 Resumption TFREPRISE::resumption() const

@@ -1,6 +1,8 @@
 #pragma once
 #include "cases/HearingStore.h"
 
+#include "ui/DialogParts.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -8,16 +10,18 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 
+class QSqlDatabase;
+
 namespace maktab {
 
 // "استاناف القضية": the new court number, first hearing, court and fee of the
 // case a decided one is taken to. Checks the number, the cause and the court.
-class TFREPRISE : public QDialog {
+class TFREPRISE : public dlg::CheckedDialog {
     Q_OBJECT
 public:
     // `addCourt` runs the court dialog and stores the court; it returns the
     // new court's name, or an empty text when nothing was added.
-    TFREPRISE(const QStringList &courtNames, std::function<QString()> addCourt, QWidget *parent = nullptr,
+    TFREPRISE(const QSqlDatabase &db, const QStringList &courtNames, std::function<QString()> addCourt, QWidget *parent = nullptr,
               const QDate &today = QDate::currentDate());
     Resumption resumption() const;
 

@@ -1,5 +1,7 @@
 #include "cases/TFSowAffaire.h"
 
+#include "cases/CaseCommands.h"
+
 #include "cases/CaseStore.h"
 #include "cases/DateDelegate.h"
 #include "cases/TFArchiveDlg.h"
@@ -8,6 +10,7 @@
 #include "core/DbError.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/GridServices.h"
 #include "ui/Prompter.h"
 
@@ -297,7 +300,7 @@ void TFSowAffaire::run(const BoundQuery &query, bool showErrors)
             return;
         m_query = query;
         m_model->clear();
-        prompter().error(this, kTitle, e.message());
+        showDbError(this, kTitle, e);
         return;
     }
     const QStringList titles = CaseStore::browserTitles();
@@ -424,7 +427,7 @@ void TFSowAffaire::openSection(int classe)
         if (m_arch == QLatin1String("-1"))
             countWithout = store.countWithoutCourtInfo(classe, userId());
     } catch (const DbError &e) {
-        prompter().error(this, kTitle, e.message());
+        showDbError(this, kTitle, e);
     }
 
     m_frame = new QGroupBox(QStringLiteral(" الأقسـام و الغـــرف "));
@@ -573,7 +576,7 @@ void TFSowAffaire::deleteCase()
         try {
             CaseStore(m_data.db()).softDelete(*id);
         } catch (const DbError &e) {
-            prompter().error(this, kTitle, e.message());
+            showDbError(this, kTitle, e);
         }
     }
     refresh();
@@ -584,23 +587,8 @@ void TFSowAffaire::archiveCase()
     const auto id = currentCase();
     if (!id)
         return;
-    CaseStore store(m_data.db());
-    TFArchiveDlg dlg(this);
-    try {
-        dlg.setProposal(store.nextArchiveNumber(), QDate::currentDate().year());
-    } catch (const DbError &e) {
-        prompter().error(this, kTitle, e.message());
-        return;
-    }
-    if (prompter().exec(&dlg) != QDialog::Accepted)
-        return;
-    try {
-        store.archive(*id, dlg.number(), dlg.year());
-    } catch (const DbError &e) {
-        prompter().error(this, kTitle, e.message());
-        return;
-    }
-    tabChanged();
+    if (CaseCommands::archive(m_data, *id, this))
+        tabChanged();
 }
 
 void TFSowAffaire::undoArchive()
@@ -613,7 +601,7 @@ void TFSowAffaire::undoArchive()
     try {
         CaseStore(m_data.db()).undoArchive(*id);
     } catch (const DbError &e) {
-        prompter().error(this, kTitle, e.message());
+        showDbError(this, kTitle, e);
         return;
     }
     tabChanged();
@@ -627,7 +615,7 @@ void TFSowAffaire::openFolder()
     try {
         QDesktopServices::openUrl(QUrl::fromLocalFile(m_data.Get_lien_Affaire(QString::number(*id))));
     } catch (const DbError &e) {
-        prompter().error(this, kTitle, e.message());
+        showDbError(this, kTitle, e);
     }
 }
 

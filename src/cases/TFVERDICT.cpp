@@ -9,8 +9,8 @@
 
 namespace maktab {
 
-TFVERDICT::TFVERDICT(qint64 afId, QWidget *parent, const QDate &today)
-    : QDialog(parent)
+TFVERDICT::TFVERDICT(const QSqlDatabase &db, qint64 afId, QWidget *parent, const QDate &today)
+    : dlg::CheckedDialog(parent)
     , m_afId(afId)
 {
     dlg::setUp(this, "TFVERDICT", QStringLiteral("ادخال الحكم او القرار الصادر"));
@@ -19,13 +19,14 @@ TFVERDICT::TFVERDICT(qint64 afId, QWidget *parent, const QDate &today)
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("MemoVerdict"));
     m_text->setTabChangesFocus(true);
+    dlg::limitToColumn(m_text, db, QStringLiteral("affaire"), QStringLiteral("VERDICT"));
     dlg::addRow(form, QStringLiteral("المنطوق"), m_text);
     m_date = dlg::dateEdit(form, QStringLiteral("التاريخ"), "DateVerdict", today);
     layout->addLayout(form);
     dlg::addButtons(this, layout);
 }
 
-QString TFVERDICT::text() const { return m_text->toPlainText().trimmed().left(255); }
+QString TFVERDICT::text() const { return m_text->toPlainText().trimmed(); }
 QDate TFVERDICT::date() const { return m_date->date(); }
 
 } // namespace maktab

@@ -1,17 +1,22 @@
 #pragma once
 #include <QDate>
+#include "ui/DialogParts.h"
+
 #include <QDialog>
 
 class QDateEdit;
 class QPlainTextEdit;
 
+class QSqlDatabase;
+
 namespace maktab {
 
 // "ادخال الحكم او القرار الصادر": the operative text and date of the verdict of case `afId`.
-class TFVERDICT : public QDialog {
+class TFVERDICT : public dlg::CheckedDialog {
     Q_OBJECT
 public:
-    explicit TFVERDICT(qint64 afId, QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    TFVERDICT(const QSqlDatabase &db, qint64 afId, QWidget *parent = nullptr,
+              const QDate &today = QDate::currentDate());
     qint64 caseKey() const { return m_afId; }
     QString text() const;
     QDate date() const;

@@ -4,6 +4,9 @@
 #include "clients/TChoixClient.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
+#include "ui/DialogParts.h"
+#include "ui/Formats.h"
 #include "ui/Prompter.h"
 
 #include <QCheckBox>
@@ -241,7 +244,6 @@ void TF_ADD_AFFAIRE::buildUi()
     m_numCourt = new QLineEdit;
     m_numCourt->setObjectName(QStringLiteral("sEdit5"));
     m_numCourt->setPlaceholderText(QStringLiteral("2018/....."));
-    m_numCourt->setMaxLength(11);
     m_hearingDate = new QDateEdit(QDate::currentDate());
     m_hearingDate->setObjectName(QStringLiteral("sDateEdit2"));
     m_hearingDate->setCalendarPopup(true);
@@ -252,7 +254,6 @@ void TF_ADD_AFFAIRE::buildUi()
     m_cause->setInsertPolicy(QComboBox::NoInsert);
     m_cause->addItems(kCauses);
     m_cause->setCurrentIndex(-1);
-    m_cause->lineEdit()->setMaxLength(40);
     int frow = 0;
     for (auto [label, w] : {std::pair<QString, QWidget *>{QStringLiteral("رقم القضية"), m_numCourt},
                             {QStringLiteral("تاريخ الجلسة "), m_hearingDate},
@@ -318,6 +319,15 @@ void TF_ADD_AFFAIRE::buildUi()
     lay->addStretch();
     lay->addLayout(buttons);
 
+    const QSqlDatabase db = m_data.db();
+    const QString affaire = QStringLiteral("affaire");
+    dlg::limitToColumn(m_numCourt, db, affaire, QStringLiteral("af_NumCourt"));
+    dlg::limitToColumn(m_cause->lineEdit(), db, QStringLiteral("retard"), QStringLiteral("Re_Cause"));
+    dlg::limitToColumn(m_capacity->lineEdit(), db, affaire, QStringLiteral("af_TypeClient"));
+    dlg::limitToColumn(m_subject, db, affaire, QStringLiteral("af_objectife"));
+    dlg::limitToColumn(m_contre, db, affaire, QStringLiteral("af_Contre"));
+    dlg::limitToColumn(m_notes, db, affaire, QStringLiteral("af_Observation"));
+
     connect(m_class, &QComboBox::currentIndexChanged, this, [this](int i) { fillNatures(i); });
     // Arabic paragraphs start at the right edge.
     for (QPlainTextEdit *e : {m_subject, m_contre, m_notes}) {
@@ -357,7 +367,7 @@ void TF_ADD_AFFAIRE::fillNatures(int classPos)
     try {
         fillKeyed(m_nature, CaseStore(m_data.db()).naturesOfClass(classPos));
     } catch (const DbError &e) {
-        prompter().error(this, title(), e.message());
+        showDbError(this, title(), e);
     }
     m_nature->setCurrentIndex(-1);
 }
@@ -372,7 +382,7 @@ void TF_ADD_AFFAIRE::prepareNew()
         fillLists();
         m_numero = CaseStore(m_data.db()).proposeNumber();
     } catch (const DbError &e) {
-        prompter().error(this, title(), e.message());
+        showDbError(this, title(), e);
     }
     m_dateDossier->setDate(QDate::currentDate());
     const bool assistant = isAssistant();
@@ -400,7 +410,7 @@ bool TF_ADD_AFFAIRE::prepareEdit(qint64 afId)
         fillLists();
         rec = CaseStore(m_data.db()).load(afId);
     } catch (const DbError &e) {
-        prompter().error(this, title(), e.message());
+        showDbError(this, title(), e);
         return false;
     }
     if (!rec) {
@@ -474,17 +484,11 @@ void TF_ADD_AFFAIRE::chooseClient()
 
 void TF_ADD_AFFAIRE::addCourt()
 {
-    TFADD_COURT dlg(this);
-    if (prompter().exec(&dlg) != QDialog::Accepted)
+    const std::optional<NamedKey> court = TFADD_COURT::addNew(m_data.db(), this);
+    if (!court)
         return;
-    const CourtRecord court = dlg.record();
-    try {
-        const qint64 key = CaseStore(m_data.db()).addCourt(court);
-        m_court->addItem(court.nom, key);
-        m_court->setCurrentIndex(m_court->count() - 1);
-    } catch (const DbError &e) {
-        prompter().error(this, title(), e.message());
-    }
+    m_court->addItem(court->name, court->key);
+    m_court->setCurrentIndex(m_court->count() - 1);
 }
 
 void TF_ADD_AFFAIRE::fail(QWidget *focus, const QString &message)
@@ -532,11 +536,7 @@ CaseRecord TF_ADD_AFFAIRE::collect() const
     r.contre = m_contre->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     r.observation = m_notes->toPlainText();
     if (!isAssistant()) {
-        const QString t = m_fee->text();
-        double v = QLocale().toDouble(t, &ok);
-        if (!ok)
-            v = QLocale::c().toDouble(t, &ok);
-        r.prix = ok ? v : 0.0;
+        r.prix = fmt::parseNumber(m_fee->text()).value_or(0.0);
     }
     r.courtId = m_court->currentIndex() >= 0 ? m_court->currentData() : QVariant();
     const QString numCourt = m_numCourt->text();
@@ -549,6 +549,11 @@ CaseRecord TF_ADD_AFFAIRE::collect() const
 void TF_ADD_AFFAIRE::save()
 {
     if (m_add && !check())
+        return;
+    if (!dlg::textsFit(this, title()))
+        return;
+    double fee = 0;
+    if (!isAssistant() && !dlg::readAmount(m_fee, title(), &fee))
         return;
     const CaseRecord rec = collect();
     CaseStore store(m_data.db());
@@ -572,7 +577,7 @@ void TF_ADD_AFFAIRE::save()
             store.updateCase(rec);
         }
     } catch (const DbError &e) {
-        prompter().error(this, title(), e.message());
+        showDbError(this, title(), e);
         return;
     }
     m_done = true;

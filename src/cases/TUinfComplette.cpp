@@ -9,19 +9,24 @@
 
 namespace maktab {
 
-TUinfComplette::TUinfComplette(QWidget *parent, const QDate &today)
-    : QDialog(parent)
+TUinfComplette::TUinfComplette(const QSqlDatabase &db, QWidget *parent, const QDate &today)
+    : dlg::CheckedDialog(parent)
 {
     dlg::setUp(this, "TUinfComplette", QStringLiteral("ادخال معلومات القضية"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_numCourt = dlg::lineEdit(form, QStringLiteral("رقم القضية *"), "EditNumCourt", HearingStore::kNumCourtWidth);
+    m_numCourt = dlg::lineEdit(form, QStringLiteral("رقم القضية *"), "EditNumCourt");
     m_numCourt->setPlaceholderText(QStringLiteral("2018/..."));
     m_date = dlg::dateEdit(form, QStringLiteral("تاريخ الجلسة *"), "DateHearing", today);
-    m_cause = dlg::lineEdit(form, QStringLiteral("سبب التاجيل *"), "EditCause", HearingStore::kCauseWidth);
-    m_user = dlg::lineEdit(form, QStringLiteral("إسم المستخدم"), "EditUser", 20);
-    m_pass = dlg::lineEdit(form, QStringLiteral("كلمة المرور"), "EditPass", 20);
+    m_cause = dlg::lineEdit(form, QStringLiteral("سبب التاجيل *"), "EditCause");
+    m_user = dlg::lineEdit(form, QStringLiteral("إسم المستخدم"), "EditUser");
+    m_pass = dlg::lineEdit(form, QStringLiteral("كلمة المرور"), "EditPass");
     m_pass->setEchoMode(QLineEdit::Password);
+    const QString affaire = QStringLiteral("affaire");
+    dlg::limitToColumn(m_numCourt, db, affaire, QStringLiteral("af_NumCourt"));
+    dlg::limitToColumn(m_cause, db, QStringLiteral("retard"), QStringLiteral("Re_Cause"));
+    dlg::limitToColumn(m_user, db, affaire, QStringLiteral("af_NetUser"));
+    dlg::limitToColumn(m_pass, db, affaire, QStringLiteral("af_NetPass"));
     layout->addLayout(form);
     dlg::addButtons(this, layout);
 }

@@ -1,19 +1,24 @@
 #pragma once
 #include "cases/HearingStore.h"
 
+#include "ui/DialogParts.h"
+
 #include <QDialog>
 
 class QDateEdit;
 class QLineEdit;
 
+class QSqlDatabase;
+
 namespace maktab {
 
 // "ادخال معلومات القضية": court number, first hearing and web-lookup credentials
 // of a case without court information. Accepts any input.
-class TUinfComplette : public QDialog {
+class TUinfComplette : public dlg::CheckedDialog {
     Q_OBJECT
 public:
-    explicit TUinfComplette(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    explicit TUinfComplette(const QSqlDatabase &db, QWidget *parent = nullptr,
+                            const QDate &today = QDate::currentDate());
     CourtInfo info() const;
 
 private:

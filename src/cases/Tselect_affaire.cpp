@@ -4,6 +4,7 @@
 #include "cases/DateDelegate.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QHeaderView>
@@ -77,7 +78,7 @@ void Tselect_affaire::search(const QString &text)
         m_model->setQuery(CaseStore::pickerQuery(text, m_data.GetUserID().toInt()).run(m_data.db()));
     } catch (const DbError &e) {
         m_model->clear();
-        prompter().error(this, kTitle, e.message());
+        showDbError(this, kTitle, e);
         return;
     }
     m_proxy->setFilterRegularExpression(QRegularExpression());

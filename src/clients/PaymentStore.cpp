@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 #include "core/Sql.h"
 #include "documents/PrintedLists.h"
+#include "ui/Formats.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -24,7 +25,7 @@ QList<ClientCase> PaymentStore::clientCases(qint64 clientId) const
 {
     QSqlQuery q = sql::exec(m_db,
                             QStringLiteral("SELECT af_Id, af_Client, af_NumCourt, af_objectife, af_Contre2, VERDICT, "
-                                           "FNature, CONom, af_Prix, Vers, Rest FROM vaffaire WHERE af_Client = ? "
+                                           "FNature, CONom, af_Prix, Vers, Rest, Fnum FROM vaffaire WHERE af_Client = ? "
                                            "ORDER BY created_at, af_Id"),
                             {clientId});
     QList<ClientCase> cases;
@@ -41,6 +42,7 @@ QList<ClientCase> PaymentStore::clientCases(qint64 clientId) const
         c.fee = q.value(8).toDouble();
         c.paid = q.value(9).toDouble();
         c.rest = q.value(10).toDouble();
+        c.fileNumber = q.value(11).toString();
         cases.append(c);
     }
     return cases;
@@ -120,35 +122,12 @@ std::optional<double> PaymentStore::parseAmount(const QString &text, QString *me
             *message = m;
         return std::nullopt;
     };
-    QString s;
-    for (const QChar ch : text) {
-        const ushort u = ch.unicode();
-        if (u >= 0x0660 && u <= 0x0669)        // Arabic-Indic digits
-            s += QChar(u - 0x0660 + '0');
-        else if (u >= 0x06F0 && u <= 0x06F9)   // Eastern Arabic-Indic digits
-            s += QChar(u - 0x06F0 + '0');
-        else if (u == 0x066B)                  // Arabic decimal separator
-            s += QLatin1Char('.');
-        else if (u == 0x066C)                  // Arabic thousands separator
-            s += QLatin1Char(',');
-        else if (ch.isSpace())
-            continue;
-        else
-            s += ch;
-    }
-    if (s.isEmpty())
+    if (text.trimmed().isEmpty())
         return fail(kEmptyAmount);
-    // "12,500" or "12,500.50" groups thousands; "12,5" is a decimal comma.
-    static const QRegularExpression grouped(QStringLiteral("^[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]{1,2})?$"));
-    static const QRegularExpression decimalComma(QStringLiteral("^[0-9]+,[0-9]{1,2}$"));
-    if (grouped.match(s).hasMatch())
-        s.remove(QLatin1Char(','));
-    else if (decimalComma.match(s).hasMatch())
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression number(QStringLiteral("^[0-9]{1,12}(\\.[0-9]{1,2})?$"));
-    if (!number.match(s).hasMatch())
+    const std::optional<double> parsed = fmt::parseNumber(text);
+    if (!parsed)
         return fail(kInvalidAmount);
-    const double value = s.toDouble();
+    const double value = *parsed;
     if (!(value > 0))
         return fail(kInvalidAmount);
     if (value > kMaxAmount)

@@ -11,6 +11,7 @@ namespace maktab {
 struct ClientCase {
     qint64 id = 0;
     qint64 client = 0;
+    QString fileNumber;   // the office's own "year/number"
     QString numCourt;
     QString subject;
     QString against;   // opposing parties, comma separated

@@ -1,6 +1,8 @@
 #include "clients/TAddCient.h"
 
+#include "ui/DbGuard.h"
 #include "ui/DialogParts.h"
+#include "ui/Prompter.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,8 +27,8 @@ QStringList TAddCient::kindNames()
             QStringLiteral("المنفذون"), QStringLiteral("الخبراء العدليين"), QStringLiteral("عدول الإشهار")};
 }
 
-TAddCient::TAddCient(QWidget *parent)
-    : QDialog(parent)
+TAddCient::TAddCient(const QSqlDatabase &db, QWidget *parent)
+    : dlg::CheckedDialog(parent)
 {
     setObjectName(QStringLiteral("TAddCient"));
     setWindowTitle(QStringLiteral("معلومات  الشخص"));
@@ -62,12 +64,10 @@ TAddCient::TAddCient(QWidget *parent)
 
     m_tell = new QLineEdit;
     m_tell->setObjectName(QStringLiteral("EditTel1"));
-    m_tell->setMaxLength(14);
     addRow(QStringLiteral("رقم الهاتف 1 :"), m_tell);
 
     m_tell2 = new QLineEdit;
     m_tell2->setObjectName(QStringLiteral("EditTel2"));
-    m_tell2->setMaxLength(14);
     addRow(QStringLiteral("رقم الهاتف 2 :"), m_tell2);
 
     m_email = new QLineEdit;
@@ -83,6 +83,14 @@ TAddCient::TAddCient(QWidget *parent)
     m_kind->addItems(kindNames());
     m_kind->setEnabled(false);
     addRow(QStringLiteral("الصنف :"), m_kind);
+
+    const QString table = QStringLiteral("client");
+    dlg::limitToColumn(m_nom, db, table, QStringLiteral("Cl_Nom"));
+    dlg::limitToColumn(m_prenom, db, table, QStringLiteral("Cl_Prenom"));
+    dlg::limitToColumn(m_tell, db, table, QStringLiteral("Cl_tell"));
+    dlg::limitToColumn(m_tell2, db, table, QStringLiteral("Cl_tell2"));
+    dlg::limitToColumn(m_email, db, table, QStringLiteral("Cl_Email"));
+    dlg::limitToColumn(m_lieu, db, table, QStringLiteral("Cl_lieu"));
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
@@ -136,6 +144,24 @@ void TAddCient::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     QTimer::singleShot(0, m_nom, qOverload<>(&QWidget::setFocus));
+}
+
+std::optional<ClientRecord> TAddCient::editRecord(const QSqlDatabase &db, const ClientRecord &rec,
+                                                  const std::function<void(ClientRecord &)> &save, QWidget *parent)
+{
+    TAddCient dlg(db, parent);
+    dlg.setRecord(rec);
+    ClientRecord saved;
+    dlg::onAccept(&dlg, [&] {
+        return dbCall(&dlg, dlg.windowTitle(), [&] {
+            ClientRecord r = dlg.record();
+            save(r);
+            saved = r;
+        });
+    });
+    if (prompter().exec(&dlg) != QDialog::Accepted)
+        return std::nullopt;
+    return saved;
 }
 
 } // namespace maktab

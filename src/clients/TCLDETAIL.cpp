@@ -4,6 +4,7 @@
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "documents/PrintedLists.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QFormLayout>
@@ -64,7 +65,8 @@ TCLDETAIL::TCLDETAIL(TFData &data, qint64 clientId, QWidget *parent)
     resize(1000, 620);
 
     m_caseModel = new QStandardItemModel(0, 7, this);
-    m_caseModel->setHorizontalHeaderLabels({QStringLiteral("رقم الموكل"), QStringLiteral("رقم القضية"),
+    // The office's file number stands where the client's internal key was.
+    m_caseModel->setHorizontalHeaderLabels({QStringLiteral("رقم الملف"), QStringLiteral("رقم القضية"),
                                             QStringLiteral("الموضوع"), QStringLiteral("اسم الخصم"),
                                             QStringLiteral("الحكم والقرار"), QStringLiteral("القسم / الغرفة"),
                                             QStringLiteral("الجهة القضائية")});
@@ -142,7 +144,7 @@ bool TCLDETAIL::showModal(TFData &data, qint64 clientId, QWidget *parent)
     return paid;
 }
 
-void TCLDETAIL::dbError(const QString &message) { prompter().error(this, kCaption, message); }
+void TCLDETAIL::dbError(const DbError &e) { showDbError(this, kCaption, e); }
 
 qint64 TCLDETAIL::currentCaseId() const
 {
@@ -157,7 +159,7 @@ void TCLDETAIL::reload()
     try {
         cases = m_store.clientCases(m_clientId);
     } catch (const DbError &e) {
-        dbError(e.message());
+        dbError(e);
         return;
     }
     m_cases = cases;
@@ -171,7 +173,7 @@ void TCLDETAIL::reload()
     int select = m_cases.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_cases.size(); ++i) {
         const ClientCase &c = m_cases[i];
-        m_caseModel->appendRow({cell(QString::number(c.client)), cell(c.numCourt), cell(c.subject), cell(c.against),
+        m_caseModel->appendRow({cell(c.fileNumber), cell(c.numCourt), cell(c.subject), cell(c.against),
                                 cell(c.verdict), cell(c.nature), cell(c.court)});
         if (c.id == keep)
             select = i;
@@ -204,7 +206,7 @@ void TCLDETAIL::loadPayments()
         try {
             payments = m_store.casePayments(caseId, m_clientId);
         } catch (const DbError &e) {
-            dbError(e.message());   // the previous list stays
+            dbError(e);   // the previous list stays
             return;
         }
     }
@@ -232,15 +234,14 @@ void TCLDETAIL::addPayment()
         form.fee = c.fee;
         // An assistant does not see the client's totals: the case's own rest instead.
         form.owed = m_assistant ? PaymentStore::money(c.rest) : m_restAll->text();
-        const std::optional<double> amount = TFPAIEMET::ask(this, form);
-        if (!amount)
+        qint64 paymentId = 0;
+        if (!TFPAIEMET::ask(this, form, [&](double amount) { paymentId = m_store.addPayment(c.client, c.id, amount); }))
             return;
-        const qint64 paymentId = m_store.addPayment(c.client, c.id, *amount);
         emit paymentAdded(paymentId);
         if (prompter().confirm(this, kCaption, QStringLiteral("تم تسجيل المبلغ. هل تريد طباعة وصل التسديد ؟")))
             PrintedLists::printPaymentReceipt(m_data, paymentId, this);
     } catch (const DbError &e) {
-        dbError(e.message());
+        dbError(e);
     }
     reload();
 }

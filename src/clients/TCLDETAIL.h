@@ -10,6 +10,8 @@ class QTableView;
 
 namespace maktab {
 
+class DbError;
+
 class TFData;
 
 // Client details: the client's cases with their money, the payments of the
@@ -39,7 +41,7 @@ private:
     void addPayment();
     void printReceipt();
     void showCaseMoney(const ClientCase *c);
-    void dbError(const QString &message);
+    void dbError(const DbError &e);
 
     TFData &m_data;
     PaymentStore m_store;

@@ -4,6 +4,7 @@
 #include "clients/TAddCient.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QHBoxLayout>
@@ -53,20 +54,15 @@ TChoixClient::TChoixClient(TFData &data, QWidget *parent)
 
 void TChoixClient::newClient()
 {
-    TAddCient dlg(this);
-    ClientRecord rec;
-    rec.type = 0;
-    dlg.setRecord(rec);
-    if (prompter().exec(&dlg) != QDialog::Accepted)
+    ClientRecord blank;
+    blank.type = 0;
+    const auto saved = TAddCient::editRecord(m_data.db(), blank, [this](ClientRecord &r) {
+        r.type = 0;
+        r.id = ClientStore(m_data.db()).insert(r);
+    }, this);
+    if (!saved)
         return;
-    rec = dlg.record();
-    rec.type = 0;
-    try {
-        rec.id = ClientStore(m_data.db()).insert(rec);
-    } catch (const DbError &e) {
-        prompter().error(this, windowTitle(), e.message());
-        return;
-    }
+    const ClientRecord &rec = *saved;
     m_choice = ClientPick{rec.id, rec.nom};
     m_key->setText(QString::number(rec.id));
     m_name->setText(rec.nom);

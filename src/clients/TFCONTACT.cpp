@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "documents/PrintedLists.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QHBoxLayout>
@@ -114,7 +115,7 @@ qint64 TFCONTACT::currentId() const
     return row >= 0 && row < m_rows.size() ? m_rows[row].id : 0;
 }
 
-void TFCONTACT::dbError(const QString &message) { prompter().error(this, kCaption, message); }
+void TFCONTACT::dbError(const DbError &e) { showDbError(this, kCaption, e); }
 
 void TFCONTACT::tabChanged()
 {
@@ -133,7 +134,7 @@ void TFCONTACT::load(qint64 selectId)
     try {
         rows = m_store.list(currentTab(), m_search->text());
     } catch (const DbError &e) {
-        dbError(e.message());
+        dbError(e);
         return;
     }
     m_rows = rows;
@@ -164,23 +165,28 @@ void TFCONTACT::add()
             if (!m_editors.court)
                 return;
             ContactCourt record;
-            if (!m_editors.court(record, this))
+            qint64 added = 0;
+            if (!m_editors.court(record, [&](ContactCourt &r) { added = m_store.addCourt(r); }, this))
                 return;
-            load(m_store.addCourt(record));
+            load(added);
         } else {
             if (!m_editors.person)
                 return;
             ContactRecord record;
             record.type = tab;
-            if (!m_editors.person(record, tab == 0, this))
+            qint64 added = 0;
+            auto save = [&](ContactRecord &r) {
+                r.type = tab;
+                if (tab != 0)
+                    r.additional.clear();
+                added = m_store.addPerson(r);
+            };
+            if (!m_editors.person(record, tab == 0, save, this))
                 return;
-            record.type = tab;
-            if (tab != 0)
-                record.additional.clear();
-            load(m_store.addPerson(record));
+            load(added);
         }
     } catch (const DbError &e) {
-        dbError(e.message());
+        dbError(e);
     }
 }
 
@@ -195,24 +201,28 @@ void TFCONTACT::edit()
             if (!m_editors.court)
                 return;
             ContactCourt record = m_store.court(id);
-            if (!m_editors.court(record, this))
+            auto save = [&](ContactCourt &r) {
+                r.id = id;
+                m_store.updateCourt(r);
+            };
+            if (!m_editors.court(record, save, this))
                 return;
-            record.id = id;
-            m_store.updateCourt(record);
         } else {
             if (!m_editors.person)
                 return;
             ContactRecord record = m_store.person(id);
             record.type = tab;
-            if (!m_editors.person(record, tab == 0, this))
+            auto save = [&](ContactRecord &r) {
+                r.id = id;
+                r.type = tab;
+                m_store.updatePerson(r);
+            };
+            if (!m_editors.person(record, tab == 0, save, this))
                 return;
-            record.id = id;
-            record.type = tab;
-            m_store.updatePerson(record);
         }
         load(id);
     } catch (const DbError &e) {
-        dbError(e.message());
+        dbError(e);
     }
 }
 
@@ -243,7 +253,7 @@ void TFCONTACT::remove()
             break;
         }
     } catch (const DbError &e) {
-        dbError(e.message());
+        dbError(e);
     }
 }
 

@@ -11,6 +11,8 @@ class QTableView;
 
 namespace maktab {
 
+class DbError;
+
 class TFData;
 
 // The record editors the contacts window opens. Each shows its dialog on
@@ -18,9 +20,13 @@ class TFData;
 struct ContactEditors {
     // The person dialog, its kind set to record.type and locked; the
     // additional-clients field is shown only when `showAdditional`.
-    std::function<bool(ContactRecord &record, bool showAdditional, QWidget *parent)> person;
-    // The court dialog.
-    std::function<bool(ContactCourt &record, QWidget *parent)> court;
+    // `save` stores the typed record before the dialog closes; a DbError from
+    // it keeps the dialog open. False when cancelled.
+    std::function<bool(ContactRecord &record, bool showAdditional,
+                       const std::function<void(ContactRecord &)> &save, QWidget *parent)>
+        person;
+    // The court dialog, saving the same way.
+    std::function<bool(ContactCourt &record, const std::function<void(ContactCourt &)> &save, QWidget *parent)> court;
 };
 
 // The office's address book: clients, five other kinds of persons and the
@@ -47,7 +53,7 @@ private:
     void edit();
     void remove();
     void print();
-    void dbError(const QString &message);
+    void dbError(const DbError &e);
 
     TFData &m_data;
     ContactStore m_store;

@@ -4,6 +4,7 @@
 #include "clients/TAddCient.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/GridServices.h"
 #include "ui/Prompter.h"
 
@@ -118,7 +119,7 @@ void TFClient::reload()
         m_model->setQuery(ClientStore::listQuery(m_search->text(), m_filter->currentIndex() == 1).run(m_data.db()));
     } catch (const DbError &e) {
         m_model->clear();
-        prompter().error(this, kTitle, e.message());
+        showDbError(this, kTitle, e);
         return;
     }
     const QStringList titles{QStringLiteral("الاسم و اللقب"),       QStringLiteral("تاريخ الميلاد"),
@@ -146,21 +147,14 @@ std::optional<qint64> TFClient::currentClient() const
 
 void TFClient::addClient()
 {
-    TAddCient dlg(this);
     ClientRecord rec;
     rec.type = 0;
-    dlg.setRecord(rec);
-    if (prompter().exec(&dlg) != QDialog::Accepted)
-        return;
-    rec = dlg.record();
-    rec.type = 0;
-    try {
-        ClientStore(m_data.db()).insert(rec);
-    } catch (const DbError &e) {
-        prompter().error(this, kTitle, e.message());
-        return;
-    }
-    reload();
+    const auto saved = TAddCient::editRecord(m_data.db(), rec, [this](ClientRecord &r) {
+        r.type = 0;
+        r.id = ClientStore(m_data.db()).insert(r);
+    }, this);
+    if (saved)
+        reload();
 }
 
 void TFClient::editClient()
@@ -168,26 +162,18 @@ void TFClient::editClient()
     const auto id = currentClient();
     if (!id)
         return;
-    ClientStore store(m_data.db());
-    try {
-        const auto rec = store.load(*id);
-        if (!rec)
-            return;
-        TAddCient dlg(this);
-        ClientRecord base = *rec;
-        base.type = 0;
-        dlg.setRecord(base);
-        if (prompter().exec(&dlg) != QDialog::Accepted)
-            return;
-        ClientRecord out = dlg.record();
-        out.id = *id;
-        out.type = 0;
-        store.update(out);
-    } catch (const DbError &e) {
-        prompter().error(this, kTitle, e.message());
+    std::optional<ClientRecord> rec;
+    if (!dbCall(this, kTitle, [&] { rec = ClientStore(m_data.db()).load(*id); }) || !rec)
         return;
-    }
-    reload();
+    ClientRecord base = *rec;
+    base.type = 0;
+    const auto saved = TAddCient::editRecord(m_data.db(), base, [this, id](ClientRecord &r) {
+        r.id = *id;
+        r.type = 0;
+        ClientStore(m_data.db()).update(r);
+    }, this);
+    if (saved)
+        reload();
 }
 
 void TFClient::deleteClient()
@@ -209,7 +195,7 @@ void TFClient::deleteClient()
         }
         store.softDelete(*id);
     } catch (const DbError &e) {
-        prompter().error(this, kTitle, e.message());
+        showDbError(this, kTitle, e);
         return;
     }
     reload();

@@ -1,6 +1,7 @@
 #include "clients/TFPAIEMET.h"
 
 #include "clients/PaymentStore.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QFormLayout>
@@ -18,7 +19,7 @@ const QString kCaption = QStringLiteral("دفع مبلغ الى المكتب");
 }
 
 TFPAIEMET::TFPAIEMET(QWidget *parent)
-    : QDialog(parent)
+    : dlg::CheckedDialog(parent)
 {
     setObjectName(QStringLiteral("TFPAIEMET"));
     setWindowTitle(kCaption);
@@ -83,20 +84,24 @@ void TFPAIEMET::accept()
         m_amount->setFocus();
         return;
     }
-    QDialog::accept();
+    dlg::CheckedDialog::accept();
 }
 
-std::optional<double> TFPAIEMET::ask(QWidget *parent, const PaymentForm &form)
+std::optional<double> TFPAIEMET::ask(QWidget *parent, const PaymentForm &form, const std::function<void(double)> &save)
 {
     TFPAIEMET dialog(parent);
     dialog.setForm(form);
+    std::optional<double> saved;
+    dlg::onAccept(&dialog, [&] {
+        const std::optional<double> value = dialog.amount();
+        return value && dbCall(&dialog, kCaption, [&] {
+            save(*value);
+            saved = value;
+        });
+    });
     if (prompter().exec(&dialog) != QDialog::Accepted)
         return std::nullopt;
-    QString message;
-    const std::optional<double> value = PaymentStore::parseAmount(dialog.amountText(), &message);
-    if (!value)
-        prompter().warning(parent, kCaption, message);
-    return value;
+    return saved;
 }
 
 } // namespace maktab

@@ -1,5 +1,8 @@
 #pragma once
+#include "ui/DialogParts.h"
+
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -18,7 +21,7 @@ struct PaymentForm {
 
 // The payment dialog: shows the client, the case and the money, takes the
 // amount. OK is refused until the amount is a positive number.
-class TFPAIEMET : public QDialog {
+class TFPAIEMET : public dlg::CheckedDialog {
     Q_OBJECT
 public:
     explicit TFPAIEMET(QWidget *parent = nullptr);
@@ -30,7 +33,10 @@ public:
 
     // Shows the dialog (through the prompter); the amount on OK with a valid
     // amount. An invalid amount is refused with a message and gives nullopt.
-    static std::optional<double> ask(QWidget *parent, const PaymentForm &form);
+    // Asks for the amount and hands it to `save` before closing (a DbError from
+    // it is shown and keeps the dialog open): the amount saved, or nothing.
+    static std::optional<double> ask(QWidget *parent, const PaymentForm &form,
+                                     const std::function<void(double)> &save);
 
     void accept() override;
 

@@ -3,6 +3,7 @@
 #include "clients/ClientStore.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QHeaderView>
@@ -58,15 +59,17 @@ void TFSelectClient::reload()
         m_model->setQuery(ClientStore::pickerQuery(m_search->text()).run(m_data.db()));
     } catch (const DbError &e) {
         m_model->clear();
-        prompter().error(this, windowTitle(), e.message());
+        showDbError(this, windowTitle(), e);
         return;
     }
     const QStringList titles{QStringLiteral("رقم الموكل"), QStringLiteral("اللقب والاسم"),
                              QStringLiteral("الموكلين الإضافيين")};
     for (int i = 0; i < titles.size(); ++i)
         m_model->setHeaderData(i, Qt::Horizontal, titles[i]);
+    // The first column holds the client's internal key: kept for the choice, never shown.
+    m_grid->setColumnHidden(0, true);
     if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
+        m_grid->setCurrentIndex(m_grid->model()->index(0, 1));
 }
 
 std::optional<ClientPick> TFSelectClient::current() const

@@ -8,6 +8,7 @@
 #include "dashboard/HearingPeriods.h"
 #include "dashboard/TAppointmentPanel.h"
 #include "dashboard/UserOptionsStore.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 #include "ui/Themes.h"
 
@@ -539,7 +540,7 @@ bool TFBureaux::runWindow(Window window)
             break;
         }
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
     }
     return ok;
 }
@@ -556,7 +557,7 @@ void TFBureaux::runCaseCommand(CaseCommand command)
             RefrechNbAffaire();
         }
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
     }
 }
 
@@ -568,7 +569,7 @@ std::optional<QSqlRecord> TFBureaux::currentCase() const
     return m_model->record(i.row());
 }
 
-void TFBureaux::showDbError(const QString &message) { prompter().error(this, kErrorTitle, message); }
+void TFBureaux::showDbError(const DbError &e) { maktab::showDbError(this, kErrorTitle, e); }
 
 // ---------------------------------------------------------------- login and lifecycle
 
@@ -623,7 +624,7 @@ void TFBureaux::applyAccount()
         m_activeFiltred = true;
         LoadAlerts();
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
     }
 }
 
@@ -685,7 +686,7 @@ void TFBureaux::RefrechNbAffaire()
     try {
         m_counts = DashboardQueries::counts(m_data.db(), today(), m_data.GetUserID());
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
         return;
     }
     for (int i = 0; i < HearingPeriods::kTabCount; ++i)
@@ -724,7 +725,7 @@ void TFBureaux::loadStatement(const BoundQuery &st)
         m_model->setRows(DashboardQueries::fetch(m_data.db(), st));
     } catch (const DbError &e) {
         m_model->clear();
-        showDbError(e.message());
+        showDbError(e);
     }
 }
 
@@ -792,7 +793,7 @@ void TFBureaux::LoadAlerts()
     try {
         items = AgendaStore::load(m_data.db(), m_agendaFilter->checkedId(), today());
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
         return;
     }
     const QDateTime moment = now();
@@ -825,7 +826,7 @@ void TFBureaux::editAgendaItem(const AgendaItem &item)
             saved = m_deadlineEditor(this, item.id.toULongLong());
         }
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
     }
     if (saved)
         LoadAlerts();
@@ -839,7 +840,7 @@ void TFBureaux::deleteAgendaItem(const AgendaItem &item)
     try {
         AgendaStore::remove(m_data.db(), item);
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
         return;
     }
     prompter().information(this, kCaption, QStringLiteral("تم الحذف بنجاح"));
@@ -878,7 +879,7 @@ void TFBureaux::nextSkin()
     try {
         UserOptionsStore::setTheme(m_data.db(), m_data.GetUserID(), m_skin);
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
     }
 }
 
@@ -888,7 +889,7 @@ void TFBureaux::onLanguageChosen(int index)
         UserOptionsStore::setLanguage(m_data.db(), m_data.GetUserID(), index);
         applyLanguage();
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
     }
 }
 
@@ -929,7 +930,7 @@ void TFBureaux::loadPhoto()
     try {
         bytes = UserOptionsStore::photo(m_data.db(), m_data.GetUserID());
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
     }
     QImage image;
     if (!bytes.isNull())
@@ -972,7 +973,7 @@ void TFBureaux::deletePhoto()
     try {
         UserOptionsStore::deletePhoto(m_data.db(), m_data.GetUserID());
     } catch (const DbError &e) {
-        showDbError(e.message());
+        showDbError(e);
         return;
     }
     m_photo->clear();

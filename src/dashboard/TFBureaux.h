@@ -27,6 +27,8 @@ class QVBoxLayout;
 
 namespace maktab {
 
+class DbError;
+
 class CaseListModel;
 class TAppointmentPanel;
 class TFData;
@@ -170,7 +172,7 @@ private:
     void layoutTabs();
     void showAbout();
     void checkTodayAppointments();
-    void showDbError(const QString &message);
+    void showDbError(const DbError &e);
 
     TFData &m_data;
     GridServices m_grid;

@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QLocale>
@@ -54,7 +55,7 @@ void showLayout(TFData &data, QWidget *parent, const QString &what, Make make)
         const ReportPrinter report = make(PrintedLists::officeHeading(data.db()));
         report.preview(parent);
     } catch (const DbError &e) {
-        prompter().error(parent, what, e.message());
+        showDbError(parent, what, e);
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 #include <QDate>
+#include <QDialog>
 #include <QString>
+#include <functional>
 
 class QBoxLayout;
 class QDateEdit;
-class QDialog;
 class QFormLayout;
 class QLineEdit;
+class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 class QSqlDatabase;
 class QWidget;
@@ -19,10 +22,41 @@ namespace maktab::dlg {
 void setUp(QDialog *d, const char *objectName, const QString &caption);
 QLineEdit *lineEdit(QFormLayout *form, const QString &label, const char *name, int maxLength = 0);
 QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, const QDate &value);
-// Limits `e` to the length of `table`.`column` (see core/ColumnLimits.h).
+// Limits `e` to the length of `table`.`column` (see core/ColumnLimits.h). A key
+// or a paste that would go past it is refused in Arabic, the text kept as it was.
 void limitToColumn(QLineEdit *e, const QSqlDatabase &db, const QString &table, const QString &column);
+// Multi-line fields cannot be cut while typing: their length is checked by tryAccept.
+void limitToColumn(QPlainTextEdit *e, const QSqlDatabase &db, const QString &table, const QString &column);
+void limitToColumn(QTextEdit *e, const QSqlDatabase &db, const QString &table, const QString &column);
+// The length `field` was limited to (0: none).
+int columnLimit(const QWidget *field);
+// The field's name as the user reads it: its buddy label without the colon or star.
+QString fieldName(const QWidget *field);
+// Refuses, in Arabic naming the field, the first column-limited field under `root`
+// whose text does not fit; focuses it and returns false.
+bool textsFit(QWidget *root, const QString &title);
+// Reads an amount typed in `e` (Latin or Arabic-Indic digits); empty is 0 when
+// `emptyIsZero`. A text that is not an amount is refused in Arabic naming the field.
+bool readAmount(QLineEdit *e, const QString &title, double *value, bool emptyIsZero = true);
+
+// A step run when the dialog is confirmed, after the fields are checked; false keeps
+// it open with everything typed (the opener saves here, so a refused save loses nothing).
+void onAccept(QDialog *d, std::function<bool()> step);
+// textsFit, then every onAccept step of `d`.
+bool acceptSteps(QDialog *d);
+// What the confirm button does: the checks and steps, then accept(); true when accepted.
+bool tryAccept(QDialog *d);
+
+// A record dialog whose accept() itself runs acceptSteps, so whichever way it is
+// confirmed, a refusal keeps it open with its input.
+class CheckedDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    void accept() override;
+};
 void addRow(QFormLayout *form, const QString &label, QWidget *field);
-// "تاكيـــــد " ends with OK through `accept`, "الغاء الامر " rejects.
+// "تاكيـــــد " ends with OK through `tryAccept`, "الغاء الامر " rejects.
 void addButtons(QDialog *d, QBoxLayout *layout, const QString &okText = QStringLiteral("تاكيـــــد "),
                 const QString &cancelText = QStringLiteral("الغاء الامر "), const char *okName = "BtnOk");
 

@@ -1,6 +1,7 @@
 #include "ui/Formats.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace maktab::fmt {
@@ -36,6 +37,39 @@ QString money(double amount)
         whole.insert(i, QLatin1Char(' '));
     return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.')
            + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<double> parseNumber(const QString &text)
+{
+    QString s;
+    for (const QChar ch : text) {
+        const ushort u = ch.unicode();
+        if (u >= 0x0660 && u <= 0x0669)        // Arabic-Indic digits
+            s += QChar(u - 0x0660 + '0');
+        else if (u >= 0x06F0 && u <= 0x06F9)   // Eastern Arabic-Indic digits
+            s += QChar(u - 0x06F0 + '0');
+        else if (u == 0x066B)                  // Arabic decimal separator
+            s += QLatin1Char('.');
+        else if (u == 0x066C)                  // Arabic thousands separator
+            s += QLatin1Char(',');
+        else if (ch.isSpace())
+            continue;
+        else
+            s += ch;
+    }
+    if (s.isEmpty())
+        return std::nullopt;
+    // "12,500" or "12,500.50" groups thousands; "12,5" is a decimal comma.
+    static const QRegularExpression grouped(QStringLiteral("^[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]{1,2})?$"));
+    static const QRegularExpression decimalComma(QStringLiteral("^[0-9]+,[0-9]{1,2}$"));
+    if (grouped.match(s).hasMatch())
+        s.remove(QLatin1Char(','));
+    else if (decimalComma.match(s).hasMatch())
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,12}(\\.[0-9]{1,2})?$"));
+    if (!number.match(s).hasMatch())
+        return std::nullopt;
+    return s.toDouble();
 }
 
 } // namespace maktab::fmt

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <optional>
 
 namespace maktab::fmt {
 
@@ -14,5 +15,9 @@ QString dateValue(const QVariant &v);
 QString time(const QTime &t);
 // Amount with two decimals and thin grouping: 1234567.5 -> "1 234 567.50".
 QString money(double amount);
+// A typed amount: Latin or Arabic-Indic digits, spaces ignored, "12,500.50" grouped,
+// "12,5" a decimal comma, at most two decimals and twelve integer digits.
+// nullopt for an empty text or anything else.
+std::optional<double> parseNumber(const QString &text);
 
 } // namespace maktab::fmt

@@ -513,7 +513,7 @@ void TstAccounts::screenshot()
         QVERIFY(w.grab().save(QStringLiteral("%1/settings_%2.png").arg(dir).arg(i + 1)));
     }
     AccountRecord a = AccountStore(m_db).get(2);
-    TADD_USER user(a);
+    TADD_USER user(m_db, a);
     user.show();
     QVERIFY(user.grab().save(dir + QStringLiteral("/account.png")));
 }

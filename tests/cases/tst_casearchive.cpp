@@ -122,9 +122,10 @@ void TstCaseArchive::archiveRefusesAShortYearAndANonNumber()
     QCOMPARE(o.value(QStringLiteral("SELECT af_Arch FROM affaire WHERE af_Id = ?"), {id}).toInt(), 3);
 
     p.clear();
+    // A number that is no number is refused before the database.
     archiveWith(p, b, QStringLiteral("abc"), QString::number(QDate::currentDate().year()));
     QCOMPARE(p.asked().size(), size_t(2));
-    QCOMPARE(p.asked()[1].kind, QStringLiteral("error"));
+    QCOMPARE(p.messages(), QStringList{QStringLiteral("يجب أن يكون رقم الارشيف عددا صحيحا")});
     QCOMPARE(o.value(QStringLiteral("SELECT af_Arch FROM affaire WHERE af_Id = ?"), {id}).toInt(), 3);
     QVERIFY(o.value(QStringLiteral("SELECT af_num_arch FROM affaire WHERE af_Id = ?"), {id}).isNull());
 }

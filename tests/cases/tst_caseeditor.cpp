@@ -381,19 +381,21 @@ void TstCaseEditor::typingInCourtListAddsACourt()
     TF_ADD_AFFAIRE w(*o.data);
     w.prepareNew();
     auto *courts = child<QComboBox>(&w, "sComboBox4");
-    p.answerDialog([](QDialog *d) {
+    QString typedPhone;
+    p.answerDialog([&](QDialog *d) {
         child<QLineEdit>(d, "EditNom")->setText(QStringLiteral("محكمة بئر مراد رايس"));
         child<QComboBox>(d, "ComboClass")->setCurrentIndex(2);
-        child<QLineEdit>(d, "EditTel1")->setText(QStringLiteral("0215551234567890"));   // 14 typed at most
-        child<QLineEdit>(d, "EditAdresse")->setText(QStringLiteral("الجزائر"));
-        return int(QDialog::Accepted);
+        // The column holds 10 characters: the eleventh key is refused as it is typed.
+        QTest::keyClicks(child<QLineEdit>(d, "EditTel1"), QStringLiteral("02155512345"));
+        typedPhone = child<QLineEdit>(d, "EditTel1")->text();
+        return int(QDialog::Rejected);
     });
     QTest::keyClick(courts, Qt::Key_M);
     QCOMPARE(p.asked().size(), size_t(2));
     QCOMPARE(p.asked()[0].text, QStringLiteral("TFADD_COURT"));
-    QCOMPARE(p.asked()[1].kind, QStringLiteral("error"));
-    // 14 characters do not fit the 10-character column: the server's refusal is shown, nothing is added
-    QCOMPARE(p.messages().size(), 1);
+    QCOMPARE(p.asked()[1].kind, QStringLiteral("warning"));
+    QCOMPARE(p.messages(), QStringList{QStringLiteral("لا يتسع حقل «رقم الهاتف 1» لأكثر من 10 حرفا")});
+    QCOMPARE(typedPhone, QStringLiteral("0215551234"));
     QCOMPARE(courts->count(), 1);
 
     p.clear();

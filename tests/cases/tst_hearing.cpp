@@ -48,6 +48,7 @@ private slots:
     void postponeKeepsTheLatestHearing();
     void postponeWithAppointment_data();
     void postponeWithAppointment();
+    void postponeRefusesCauseLongerThanAHearingHolds();
     void postponeCancelledStoresNothing();
     void postponeMovesDecidedCaseBackToPending();
     void deletingHearingsFallsBack();
@@ -94,8 +95,7 @@ void TestHearing::postponeWithAppointment_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::newRow("short cause") << QStringLiteral("لجوابهم");
-    QTest::newRow("cause longer than a hearing holds")
-        << QStringLiteral("لإيداع تقرير الخبير بعد انتهاء المهلة التي منحتها المحكمة للطرفين");
+    QTest::newRow("cause as long as a hearing holds") << QString(40, QChar(0x0644));
 }
 
 void TestHearing::postponeWithAppointment()
@@ -114,7 +114,27 @@ void TestHearing::postponeWithAppointment()
     QCOMPARE(q.value(1).toDate(), today.addDays(30));
     QCOMPARE(q.value(2).toString(), QStringLiteral("سليمة بن علي"));
     QCOMPARE(q.value(3).toString(), cause);
-    QCOMPARE(o.field(id, QStringLiteral("FCause")).toString(), cause.left(HearingStore::kCauseWidth));
+    QCOMPARE(o.field(id, QStringLiteral("FCause")).toString(), cause);
+}
+
+void TestHearing::postponeRefusesCauseLongerThanAHearingHolds()
+{
+    Office o;
+    const qint64 id = o.pendingCase(o.client(QStringLiteral("أحمد")), o.court(QStringLiteral("محكمة")), today);
+    const QString cause = QStringLiteral("لإيداع تقرير الخبير بعد انتهاء المهلة التي منحتها المحكمة للطرفين");
+    ScriptedPrompter p;
+    p.answerDialog(delayAnswer(today.addDays(30), cause, true));
+    QString kept;
+    p.answerDialog([&](QDialog *d) {
+        kept = child<QPlainTextEdit>(d, QStringLiteral("MemoCause"))->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(!CaseCommands::postpone(*o.data, id, nullptr));
+    QCOMPARE(p.messages(),
+             QStringList{QStringLiteral("النص المكتوب في حقل «السبب» أطول من 40 حرفا، قصّره ثم أعد المحاولة")});
+    QCOMPARE(kept, cause);
+    QCOMPARE(o.count(QStringLiteral("SELECT COUNT(*) FROM retard")), 1);
+    QCOMPARE(o.count(QStringLiteral("SELECT COUNT(*) FROM alert")), 0);
 }
 
 void TestHearing::postponeCancelledStoresNothing()
@@ -223,7 +243,7 @@ void TestHearing::resumeTakesCaseToNextCourt_data()
     QTest::addColumn<QString>("fee");
     QTest::addColumn<double>("storedFee");
     QTest::newRow("first instance to appeal") << 0 << 1 << QStringLiteral("35000") << 35000.0;
-    QTest::newRow("appeal to supreme court") << 1 << 2 << QStringLiteral("abc") << 0.0;
+    QTest::newRow("appeal to supreme court") << 1 << 2 << QStringLiteral("12,500") << 12500.0;
     QTest::newRow("administrative court to council of state") << 3 << 4 << QString() << 0.0;
     QTest::newRow("council of state stays") << 4 << 4 << QStringLiteral("1500.5") << 1500.5;
 }
@@ -301,8 +321,9 @@ void TestHearing::resumeRefusedClasses()
 
 void TestHearing::resumeDialogChecks()
 {
+    Office o;
     ScriptedPrompter p;
-    TFREPRISE dlg({QStringLiteral("مجلس قضاء الجزائر")}, {});
+    TFREPRISE dlg(o.db, {QStringLiteral("مجلس قضاء الجزائر")}, {});
     dlg.show();
     auto *num = child<QLineEdit>(&dlg, QStringLiteral("EditNumCourt"));
     auto *cause = child<QLineEdit>(&dlg, QStringLiteral("EditCause"));

@@ -83,6 +83,7 @@ private slots:
     void dialogRefusesOkUntilAmountIsValid();
     void assistantSeesCaseMoneyOnly();
     void receiptButtonPreviewsSelectedPayment();
+    void casesShowOfficeNumbersNotKeys();
 };
 
 void TstClientDetails::caseWithoutPaymentsOwesItsFee()
@@ -299,6 +300,24 @@ void TstClientDetails::receiptButtonPreviewsSelectedPayment()
     QCOMPARE(p.asked().size(), size_t(1));
     QCOMPARE(p.asked().front().text, QStringLiteral("reportPreview"));
     QCOMPARE(p.asked().front().title, QStringLiteral("وصل تسديد مبلغ"));
+}
+
+void TstClientDetails::casesShowOfficeNumbersNotKeys()
+{
+    Office o;
+    const qint64 client = o.addClient(QStringLiteral("أحمد سعيدي"));
+    const qint64 caseId = o.addCase(client, 1, 40000, QStringLiteral("25/001"));
+    const QString fileNumber =
+        sql::scalar(o.db(), QStringLiteral("SELECT CONCAT(af_Anne, '/', af_Num) FROM affaire WHERE af_Id = ?"), {caseId})
+            .toString();
+    TCLDETAIL w(*o.data, client);
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("gridAffaire"));
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("رقم الملف"));
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), fileNumber);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString text = grid->model()->index(0, c).data().toString();
+        QVERIFY2(!text.contains(QString::number(client)) && !text.contains(QString::number(caseId)), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TstClientDetails)

@@ -61,6 +61,7 @@ private slots:
     void columnWidthsAreKept();
     void pickerListsNewestFiftyClients();
     void personDialogForOtherContacts();
+    void pickerHidesClientKeys();
 };
 
 void TstClientRegistry::addAndEdit()
@@ -300,7 +301,8 @@ void TstClientRegistry::pickerListsNewestFiftyClients()
 
 void TstClientRegistry::personDialogForOtherContacts()
 {
-    TAddCient d;
+    Office o;
+    TAddCient d(o.db);
     ClientRecord r;
     r.type = 4;
     r.nom = QStringLiteral("خبير");
@@ -313,6 +315,28 @@ void TstClientRegistry::personDialogForOtherContacts()
     QCOMPARE(out.type, 4);
     QCOMPARE(out.prenom, QStringLiteral("يبقى كما هو"));
     QVERIFY(!out.birthDate.isValid());
+}
+
+void TstClientRegistry::pickerHidesClientKeys()
+{
+    Office o;
+    const qint64 key = o.client(QStringLiteral("سليمة"), 0, QStringLiteral("أخوها"));
+    TFSelectClient picker(*o.data);
+    picker.show();
+    auto *grid = child<QTableView>(&picker, "DBGrid1");
+    QStringList headers;
+    QStringList cells;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+        cells << grid->model()->index(0, c).data().toString();
+    }
+    QCOMPARE(headers, (QStringList{QStringLiteral("اللقب والاسم"), QStringLiteral("الموكلين الإضافيين")}));
+    QCOMPARE(cells, (QStringList{QStringLiteral("سليمة"), QStringLiteral("أخوها")}));
+    // The key still decides the choice.
+    QCOMPARE(picker.current()->id, key);
+    QVERIFY(!grid->isColumnHidden(grid->currentIndex().column()));
 }
 
 QTEST_MAIN(TstClientRegistry)

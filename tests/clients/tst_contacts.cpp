@@ -2,6 +2,7 @@
 #include "clients/ContactStore.h"
 #include "clients/TFCONTACT.h"
 #include "support/ScriptedPrompter.h"
+#include "ui/DbGuard.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,22 +27,25 @@ struct FakeEditors {
     std::function<void(ContactCourt &)> fillCourt;
     bool accept = true;
 
+    // As the dialogs do: the save runs before they close; a refused save is
+    // shown and the user then cancels.
     ContactEditors editors()
     {
-        return {[this](ContactRecord &r, bool showAdditional, QWidget *) {
+        return {[this](ContactRecord &r, bool showAdditional, const std::function<void(ContactRecord &)> &save,
+                       QWidget *parent) {
                     ++personCalls;
                     lastShowAdditional = showAdditional;
                     lastPerson = r;
                     if (fillPerson)
                         fillPerson(r);
-                    return accept;
+                    return accept && dbCall(parent, QString(), [&] { save(r); });
                 },
-                [this](ContactCourt &r, QWidget *) {
+                [this](ContactCourt &r, const std::function<void(ContactCourt &)> &save, QWidget *parent) {
                     ++courtCalls;
                     lastCourt = r;
                     if (fillCourt)
                         fillCourt(r);
-                    return accept;
+                    return accept && dbCall(parent, QString(), [&] { save(r); });
                 }};
     }
 };

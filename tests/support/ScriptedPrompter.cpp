@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompter.h"
 
+#include "ui/DialogParts.h"
+
 #include <QDialog>
 #include <QtTest>
 
@@ -120,14 +122,29 @@ QString ScriptedPrompter::getText(QWidget *, const QString &title, const QString
 int ScriptedPrompter::exec(QDialog *dialog)
 {
     m_asked.push_back({QStringLiteral("dialog"), dialog->windowTitle(), dialog->objectName()});
-    if (m_dialogs.empty()) {
-        qWarning("ScriptedPrompter: unexpected dialog '%s', rejecting it", qPrintable(dialog->objectName()));
-        return QDialog::Rejected;
-    }
-    auto handler = std::move(m_dialogs.front());
-    m_dialogs.pop_front();
     dialog->show();
-    const int r = handler(dialog);
+    // A handler returning Accepted stands for the confirm button: the dialog's
+    // checks and save run, and when they refuse, the dialog stays open for the
+    // next handler with its input as it was.
+    int r = QDialog::Rejected;
+    for (;;) {
+        if (m_dialogs.empty()) {
+            qWarning("ScriptedPrompter: unexpected dialog '%s', rejecting it", qPrintable(dialog->objectName()));
+            r = QDialog::Rejected;
+            break;
+        }
+        auto handler = std::move(m_dialogs.front());
+        m_dialogs.pop_front();
+        dialog->setResult(QDialog::Rejected);
+        r = handler(dialog);
+        if (r != QDialog::Accepted || dialog->result() == QDialog::Accepted)
+            break;
+        // Closed by one of its own steps, or refused and still open for the next handler.
+        if (!dialog->isVisible() || dlg::tryAccept(dialog) || !dialog->isVisible()) {
+            r = dialog->result();
+            break;
+        }
+    }
     dialog->setResult(r);
     dialog->hide();
     return r;
