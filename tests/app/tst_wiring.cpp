@@ -9,6 +9,7 @@
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@ private slots:
     void contactsAddPersonThroughTheRegistryDialog();
     void closingCancelledKeepsTheWindow();
     void advancedSearchFillsTheGrid();
+    void webLinksAndCourtLookupAreReached();
 
 private:
     QTemporaryDir m_dir;
@@ -129,6 +131,18 @@ void TstWiring::advancedSearchFillsTheGrid()
     QVERIFY(text);
     text->setText(QStringLiteral("النور"));
     QTRY_COMPARE(m_bureaux->caseModel()->rowCount(), 1);
+}
+
+void TstWiring::webLinksAndCourtLookupAreReached()
+{
+    auto *lookup = m_bureaux->findChild<QAction *>(QStringLiteral("u1"));
+    QVERIFY(lookup);
+    QVERIFY(lookup->isEnabled());
+    test::ScriptedPrompter prompts;
+    prompts.answerDialog([](QDialog *) { return int(QDialog::Rejected); });
+    m_bureaux->findChild<QAbstractButton *>(QStringLiteral("lnkWebLinks"))->click();
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked().at(0).text, QStringLiteral("TSites"));
 }
 
 QTEST_MAIN(TstWiring)

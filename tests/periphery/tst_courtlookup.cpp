@@ -56,6 +56,7 @@ private slots:
     void scriptChecksTheDocumentItself();
     void runFromTheCaseGrid();
     void runWithoutACourtSiteRefuses();
+    void windowFitsTheScreen();
 
 private:
     qint64 addCase(test::Office &office, int num, const QVariant &user, const QVariant &pass);
@@ -252,6 +253,21 @@ void TstCourtLookup::runWithoutACourtSiteRefuses()
     QCOMPARE(prompts.asked().at(0).kind, QStringLiteral("warning"));
     QVERIFY(prompts.lastMessage().contains(QStringLiteral("عنوان موقع المحاكم")));
     QVERIFY(sql::scalar(office.db(), QStringLiteral("SELECT af_dernier_up FROM affaire WHERE af_Id = ?"), {id}).isNull());
+}
+
+// The window fits a 1366x768 screen; its picture goes to $MAKTAB_SCREENSHOT_DIR when set.
+void TstCourtLookup::windowFitsTheScreen()
+{
+    TGetInfSite window(m_court->url(QStringLiteral("/affaire/")), {QStringLiteral("u-17"), QStringLiteral("p")});
+    QSignalSpy checked(&window, &TGetInfSite::pageChecked);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 1, kLoadTimeout);
+    QVERIFY(window.width() <= 1366 && window.height() <= 730);
+    const QString dir = qEnvironmentVariable("MAKTAB_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(1500); // a page grabbed right after loading is still blank
+    QVERIFY(window.grab().save(dir + QStringLiteral("/TGetInfSite.png")));
 }
 
 int main(int argc, char **argv)

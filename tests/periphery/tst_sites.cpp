@@ -41,6 +41,7 @@ private slots:
     void doubleClickOpensTheAddress_data();
     void doubleClickOpensTheAddress();
     void linkSavedElsewhereShowsOnActivation();
+    void windowsFitTheScreen();
 
 private:
     QStringList listed() const;
@@ -281,6 +282,20 @@ void TstSites::linkSavedElsewhereShowsOnActivation()
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(m_window.get(), &activate);
     QVERIFY(listed().contains(QStringLiteral("النقابة")));
+}
+
+// Both windows fit a 1366x768 screen; pictures go to $MAKTAB_SCREENSHOT_DIR when set.
+void TstSites::windowsFitTheScreen()
+{
+    TADDSITE dlg(m_office->db(), m_window.get());
+    dlg.setRecord({{}, QStringLiteral("المحكمة العليا"), QStringLiteral("https://coursupreme.example")});
+    dlg.show();
+    const QString dir = qEnvironmentVariable("MAKTAB_SCREENSHOT_DIR");
+    for (QWidget *w : {static_cast<QWidget *>(m_window.get()), static_cast<QWidget *>(&dlg)}) {
+        QVERIFY2(w->width() <= 1366 && w->height() <= 730, qPrintable(w->objectName()));
+        if (!dir.isEmpty())
+            QVERIFY(w->grab().save(dir + QLatin1Char('/') + w->objectName() + QStringLiteral(".png")));
+    }
 }
 
 QTEST_MAIN(TstSites)
