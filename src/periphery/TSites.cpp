@@ -72,17 +72,25 @@ void TSites::showModal(TFData &data, QWidget *parent)
 bool TSites::event(QEvent *e)
 {
     // Links saved elsewhere in the meantime show up whenever the window comes back.
+    // Quietly: an error box closing would activate the window again.
     if (e->type() == QEvent::WindowActivate)
-        load();
+        load(true);
     return QDialog::event(e);
 }
 
-void TSites::load()
+void TSites::load(bool quiet)
 {
     const QString keep = selectedId();
     QList<SiteRecord> rows;
-    if (!dbCall(this, kCaption, [&] { rows = m_store.list(); }))
+    if (quiet) {
+        try {
+            rows = m_store.list();
+        } catch (const DbError &) {
+            return; // the list stays as it was; the next command reports the failure
+        }
+    } else if (!dbCall(this, kCaption, [&] { rows = m_store.list(); })) {
         return;
+    }
     m_rows = rows;
     m_list->clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveNetIcon);
@@ -141,8 +149,8 @@ void TSites::remove()
         return;
     if (!prompter().confirm(this, kCaption, QStringLiteral("هل تريد ازالة الموقع من القائمة")))
         return;
-    dbCall(this, kCaption, [&] { m_store.softDelete(id); });
-    load();
+    if (dbCall(this, kCaption, [&] { m_store.softDelete(id); }))
+        load();
 }
 
 void TSites::openSelected()

@@ -32,7 +32,7 @@ protected:
     bool event(QEvent *e) override;
 
 private:
-    void load();
+    void load(bool quiet = false);
     bool editInDialog(SiteRecord &rec);
 
     TFData &m_data;

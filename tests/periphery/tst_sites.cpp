@@ -282,6 +282,15 @@ void TstSites::linkSavedElsewhereShowsOnActivation()
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(m_window.get(), &activate);
     QVERIFY(listed().contains(QStringLiteral("النقابة")));
+
+    // A failure then keeps the list and shows nothing: an error box closing
+    // would activate the window again, without end.
+    test::ScriptedPrompter prompts;
+    sql::execPlain(m_office->db(), QStringLiteral("RENAME TABLE tsites TO tsites_away"));
+    QCoreApplication::sendEvent(m_window.get(), &activate);
+    sql::execPlain(m_office->db(), QStringLiteral("RENAME TABLE tsites_away TO tsites"));
+    QVERIFY(prompts.asked().empty());
+    QCOMPARE(listed().size(), 3);
 }
 
 // Both windows fit a 1366x768 screen; pictures go to $MAKTAB_SCREENSHOT_DIR when set.
