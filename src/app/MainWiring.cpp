@@ -27,6 +27,8 @@
 #include "finance/TPrinter.h"
 #include "login/TFLogin.h"
 #include "ui/DbGuard.h"
+#include "periphery/TGetInfSite.h"
+#include "periphery/TSites.h"
 #include "ui/Prompter.h"
 
 #include <QApplication>
@@ -205,6 +207,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
             {Action::Details, &CaseCommands::view},
             {Action::Appeal, &CaseCommands::resume},
             {Action::RemoveVerdict, &CaseCommands::removeVerdict},
+            {Action::WebLookup, &TGetInfSite::run},
         };
         for (const auto &[action, command] : actions)
             browser->setActionHandler(action, [&data, browser, command](qint64 afId) { command(data, afId, browser); });
@@ -230,6 +233,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         {CaseCommand::View, &CaseCommands::view},       {CaseCommand::Postpone, &CaseCommands::postpone},
         {CaseCommand::Verdict, &CaseCommands::verdict}, {CaseCommand::Archive, &CaseCommands::archive},
         {CaseCommand::OpenFolder, &CaseCommands::openFolder}, {CaseCommand::Delete, &CaseCommands::remove},
+        {CaseCommand::CourtLookup, &TGetInfSite::run},
     };
     for (const auto &[command, run] : commands)
         bureaux.setCaseCommandHandler(command, [&data, run](QWidget *p, const QSqlRecord &row) {
@@ -265,6 +269,12 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
     });
     bureaux.setWindowHandler(Window::Statistics, [&data, &grids](QWidget *p) {
         TFStatistic::run(data, grids, p);
+        return true;
+    });
+
+    // Web links.
+    bureaux.setWindowHandler(Window::WebLinks, [&data](QWidget *p) {
+        TSites::showModal(data, p);
         return true;
     });
 }

@@ -4,12 +4,14 @@
 #include "core/TFData.h"
 #include "dashboard/TFBureaux.h"
 #include "login/TFLogin.h"
+#include "periphery/EmbeddedBrowser.h"
 
 #include <QApplication>
 #include <QProcess>
 
 int main(int argc, char **argv)
 {
+    maktab::periphery::prepareEmbeddedBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Maktab"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));

@@ -165,6 +165,10 @@ void Config::setProductValue(const QString &product, const QString &key, const Q
     s->sync();
 }
 
+QString Config::courtSite() const { return value(QStringLiteral("courtSite")).toString().trimmed(); }
+
+void Config::setCourtSite(const QString &site) { setValue(QStringLiteral("courtSite"), site); }
+
 QVariant Config::value(const QString &key, const QVariant &def) const
 {
     return store(QStringLiteral("Maktab"))->value(key, def);

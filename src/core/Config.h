@@ -48,6 +48,10 @@ public:
     QVariant productValue(const QString &product, const QString &key, const QVariant &def = {}) const;
     void setProductValue(const QString &product, const QString &key, const QVariant &value);
 
+    // --- the courts' case-lookup site ("https://host", or "host[:port]" for https); empty until set ---
+    QString courtSite() const;
+    void setCourtSite(const QString &site);
+
     // Any other application value (paths of the local server, ...).
     QVariant value(const QString &key, const QVariant &def = {}) const;
     void setValue(const QString &key, const QVariant &value);

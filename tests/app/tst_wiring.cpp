@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QDateEdit>
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@ private slots:
     void advancedSearchFillsTheGrid();
     void agendaShowsWhatItsWindowsSaved();
     void statisticsOpenMaximisedOnTheLawyersFigures();
+    void webLinksAndCourtLookupAreReached();
 
 private:
     QTemporaryDir m_dir;
@@ -209,6 +211,18 @@ void TstWiring::statisticsOpenMaximisedOnTheLawyersFigures()
     QCOMPARE(prompts.asked().front().text, QStringLiteral("TFStatistic"));
     QVERIFY(maximised);
     QCOMPARE(count, QStringLiteral("0"));
+}
+
+void TstWiring::webLinksAndCourtLookupAreReached()
+{
+    auto *lookup = m_bureaux->findChild<QAction *>(QStringLiteral("u1"));
+    QVERIFY(lookup);
+    QVERIFY(lookup->isEnabled());
+    test::ScriptedPrompter prompts;
+    prompts.answerDialog([](QDialog *) { return int(QDialog::Rejected); });
+    m_bureaux->findChild<QAbstractButton *>(QStringLiteral("lnkWebLinks"))->click();
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked().at(0).text, QStringLiteral("TSites"));
 }
 
 QTEST_MAIN(TstWiring)
