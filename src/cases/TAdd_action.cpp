@@ -1,4 +1,5 @@
 #include "cases/TAdd_action.h"
+#include "core/TextCut.h"
 
 #include "ui/DialogParts.h"
 
@@ -49,7 +50,7 @@ JudicialAction TAdd_action::action() const
     a.numero = m_numero->text().trimmed();
     a.address = m_address->text().trimmed();
     a.dateRequest = m_date->date();
-    a.typeAction = m_type->currentText().trimmed().left(20);
+    a.typeAction = cutText(m_type->currentText().trimmed(), 20);
     a.requester = m_requester->text().trimmed();
     a.huissier = m_huissier->text().trimmed();
     a.status = m_status->currentText();

@@ -1,4 +1,5 @@
 #include "cases/TFVERDICT.h"
+#include "core/TextCut.h"
 
 #include "ui/DialogParts.h"
 
@@ -25,7 +26,7 @@ TFVERDICT::TFVERDICT(qint64 afId, QWidget *parent, const QDate &today)
     dlg::addButtons(this, layout);
 }
 
-QString TFVERDICT::text() const { return m_text->toPlainText().trimmed().left(255); }
+QString TFVERDICT::text() const { return cutText(m_text->toPlainText().trimmed(), 255); }
 QDate TFVERDICT::date() const { return m_date->date(); }
 
 } // namespace maktab

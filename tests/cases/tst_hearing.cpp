@@ -1,6 +1,7 @@
 // Hearings, verdicts and resumptions: the dialogs answered by the scripted
 // prompter, the results read back from a fresh office database.
 #include "HearingFixture.h"
+#include "core/TextCut.h"
 
 #include "cases/CaseCommands.h"
 #include "cases/HearingStore.h"
@@ -96,6 +97,9 @@ void TestHearing::postponeWithAppointment_data()
     QTest::newRow("short cause") << QStringLiteral("لجوابهم");
     QTest::newRow("cause longer than a hearing holds")
         << QStringLiteral("لإيداع تقرير الخبير بعد انتهاء المهلة التي منحتها المحكمة للطرفين");
+    // Two UTF-16 units for one character: cut by characters it stays whole (not '?').
+    QTest::newRow("emoji at the fortieth character")
+        << QString(39, QChar(0x0628)) + QString::fromUtf8("\xF0\x9F\x93\x85") + QStringLiteral("زائد");
 }
 
 void TestHearing::postponeWithAppointment()
@@ -114,7 +118,8 @@ void TestHearing::postponeWithAppointment()
     QCOMPARE(q.value(1).toDate(), today.addDays(30));
     QCOMPARE(q.value(2).toString(), QStringLiteral("سليمة بن علي"));
     QCOMPARE(q.value(3).toString(), cause);
-    QCOMPARE(o.field(id, QStringLiteral("FCause")).toString(), cause.left(HearingStore::kCauseWidth));
+    QCOMPARE(o.field(id, QStringLiteral("FCause")).toString(), cutText(cause, HearingStore::kCauseWidth));
+    QVERIFY(!o.field(id, QStringLiteral("FCause")).toString().contains(QLatin1Char('?')));
 }
 
 void TestHearing::postponeCancelledStoresNothing()
