@@ -228,8 +228,9 @@ RepairReport repairOffice(const DbParams &params)
             r.skipped = true;
             return r;
         }
-        // A restore running now holds the lock: it finishes its own work.
-        const QVariant got = sql::scalar(c.db(), QStringLiteral("SELECT GET_LOCK(?, 0)"), {restoreLockName(params.database)});
+        // A restore running now holds the lock: it finishes its own work. A
+        // restore just killed may hold it until the server ends its statement.
+        const QVariant got = sql::scalar(c.db(), QStringLiteral("SELECT GET_LOCK(?, 5)"), {restoreLockName(params.database)});
         if (got.toInt() != 1) {
             r.skipped = true;
             return r;

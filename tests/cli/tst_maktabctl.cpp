@@ -269,7 +269,11 @@ void TstMaktabctl::restoreKilledAtRandomPoints()
             ++kills;
         }
         restore.waitForFinished(60000);
-        QCOMPARE(ctl(QStringList{QStringLiteral("db"), QStringLiteral("check")} + connectionArgs(p), &out, &err), 0);
+        // The server may end the killed client's statement first (it holds the lock until then).
+        int check = 3;
+        for (int attempt = 0; attempt < 10 && check == 3; ++attempt)
+            check = ctl(QStringList{QStringLiteral("db"), QStringLiteral("check")} + connectionArgs(p), &out, &err);
+        QCOMPARE(check, 0);
         const QMap<QString, QString> after = test::snapshot(db);
         const bool intact = (after == first || after == second) && db::missingBaseObjects(db).isEmpty()
                            && sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA "

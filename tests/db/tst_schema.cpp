@@ -744,16 +744,19 @@ void TstSchema::missingObjectsMadeAtStart()
     EXEC(m_db, drop);
     QCOMPARE(db::missingBaseObjects(m_db), missing);
 
-    {
-        QSqlDatabase restoring = test::openConnection(m_params, QStringLiteral("restoring"));
-        SCALAR(got, restoring, "SELECT GET_LOCK(?, 0)", db::restoreLockName(m_params.database));
-        QCOMPARE(got.toInt(), 1);
-        const db::RepairReport busy = db::repairOffice(m_params);
-        QVERIFY(busy.skipped);
-        QCOMPARE(db::missingBaseObjects(m_db), missing);
-        restoring.close();
+    if (QTest::currentDataTag() == QLatin1String("trigger")) {
+        // The check waits a few seconds for a running restore, then leaves the office to it.
+        {
+            QSqlDatabase restoring = test::openConnection(m_params, QStringLiteral("restoring"));
+            SCALAR(got, restoring, "SELECT GET_LOCK(?, 0)", db::restoreLockName(m_params.database));
+            QCOMPARE(got.toInt(), 1);
+            const db::RepairReport busy = db::repairOffice(m_params);
+            QVERIFY(busy.skipped);
+            QCOMPARE(db::missingBaseObjects(m_db), missing);
+            restoring.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("restoring"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("restoring"));
 
     const db::RepairReport report = db::repairOffice(m_params);
     QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
