@@ -351,9 +351,10 @@ bool DumpReader::classify(DumpStatement &out)
             if (objects.contains(word(k)))
                 return true;
 
-    // From here on nothing may name another database.
+    // From here on nothing may name another database, or hide a second
+    // statement behind another delimiter (the driver would run both).
     for (const Token &k : t)
-        if (k.type == Token::Punct && (*k.begin == '.' || *k.begin == '@'))
+        if (k.type == Token::Punct && (*k.begin == '.' || *k.begin == '@' || *k.begin == ';'))
             return refused();
 
     if (first == "ALTER") {

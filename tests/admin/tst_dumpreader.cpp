@@ -100,6 +100,8 @@ void TstDumpReader::refuses_data()
     QTest::newRow("update") << QByteArray("UPDATE `user` SET Us_Pass = '';\n") << F::Refused;
     QTest::newRow("statement ending in a versioned comment")
         << QByteArray("/*!40101 SET a = 1; DROP TABLE IF EXISTS x */;\n") << F::Refused;
+    QTest::newRow("second statement behind another delimiter")
+        << QByteArray("DELIMITER //\nCREATE TABLE `x` (a int); DROP DATABASE office //\n") << F::Refused;
     QTest::newRow("cut inside a value") << QByteArray("INSERT INTO `client` VALUES (1,'abc") << F::Unterminated;
     QTest::newRow("cut inside a statement") << QByteArray("INSERT INTO `client` VALUES (1,2)") << F::Unterminated;
 }
