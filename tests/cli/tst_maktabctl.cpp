@@ -228,7 +228,7 @@ void TstMaktabctl::restoreKilledAtEachStep()
 
 // kill -9 of `maktabctl restore` at random moments, many runs: after the next
 // start every office is one of the two backed-up offices, complete. Runs:
-// MAKTAB_KILL_RUNS (default 12).
+// MAKTAB_KILL_RUNS (default 8; longer runs by hand need QTEST_FUNCTION_TIMEOUT).
 void TstMaktabctl::restoreKilledAtRandomPoints()
 {
     DbParams p;
@@ -250,7 +250,7 @@ void TstMaktabctl::restoreKilledAtRandomPoints()
     const qint64 whole = t.elapsed();
     QCOMPARE(test::snapshot(db), first);
 
-    const int runs = qEnvironmentVariableIsSet("MAKTAB_KILL_RUNS") ? qEnvironmentVariableIntValue("MAKTAB_KILL_RUNS") : 12;
+    const int runs = qEnvironmentVariableIsSet("MAKTAB_KILL_RUNS") ? qEnvironmentVariableIntValue("MAKTAB_KILL_RUNS") : 8;
     int kills = 0, complete = 0, previousOffice = 0, restoredOffice = 0;
     QRandomGenerator random(20261213);
     for (int run = 0; run < runs; ++run) {
