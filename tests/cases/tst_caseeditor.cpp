@@ -395,7 +395,7 @@ void TstCaseEditor::recourseWaitsForTheEditorsLock()
     delete recourse;
     QCOMPARE(error, QString());
     QCOMPARE(o.value(QStringLiteral("SELECT MAX(af_Num) FROM affaire WHERE af_Class = 1")).toInt(), base.number + 1);
-    QCOMPARE(o.value(QStringLiteral("SELECT IS_USED_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'))")), QVariant());
+    QVERIFY(o.value(QStringLiteral("SELECT IS_USED_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'))")).isNull());
 }
 
 void TstCaseEditor::editSkipsChecksAndKeepsFollowUpDate()
