@@ -4,6 +4,7 @@
 #include "admin/TDLg_back.h"
 #include "core/TFData.h"
 #include "core/TFPreloader.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QDir>
@@ -16,8 +17,11 @@ namespace {
 QString title() { return QStringLiteral("النسخة الاحتياطية"); }
 
 // Why it failed, in the user's words, followed by the program's or server's own text.
-QString explain(const BackupResult &r)
+QString explain(const BackupResult &result)
 {
+    // A broken file can make the program's message megabytes long.
+    BackupResult r = result;
+    r.detail = dbErrorDetail(r.detail);
     switch (r.failure) {
     case BackupResult::Failure::None:
         return {};
@@ -33,6 +37,10 @@ QString explain(const BackupResult &r)
         return QStringLiteral("رسالة قاعدة البيانات :\n") + r.detail;
     case BackupResult::Failure::File:
         return QStringLiteral("تعذر الوصول الى الملف :\n") + r.detail;
+    case BackupResult::Failure::Busy:
+        return QStringLiteral("هناك استعادة أخرى جارية لمعلومات المكتب، أعد المحاولة بعد انتهائها");
+    case BackupResult::Failure::OfficeName:
+        return QStringLiteral("اسم قاعدة بيانات المكتب أطول من المسموح لإجراء الاستعادة");
     }
     return r.detail;
 }
@@ -109,7 +117,10 @@ bool BackupRestoreFlow::restore()
                                           [&] { return service.restore(file); });
     if (!r.ok()) {
         prompter().error(m_parent, title(),
-                         QStringLiteral("لم تتم استعادة النسخة الاحتياطية، بقيت معلومات المكتب كما كانت.\n") + explain(r));
+                         (r.officeIntact ? QStringLiteral("لم تتم استعادة النسخة الاحتياطية، بقيت معلومات المكتب كما كانت.\n")
+                                         : QStringLiteral("لم تتم استعادة النسخة الاحتياطية، وسيكمل البرنامج إصلاح معلومات "
+                                                          "المكتب عند تشغيله القادم.\n"))
+                             + explain(r));
         return false;
     }
     prompter().information(m_parent, title(),

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace maktab {
 
@@ -16,9 +17,14 @@ struct BackupResult {
         Incomplete,       // the file ends before the dump program's completion line
         Database,         // a statement of the swap failed; `detail` is the server's message
         File,             // the file cannot be read or written
+        Busy,             // another restore of this office is running
+        OfficeName,       // the office name leaves no distinct scratch database
     };
     Failure failure = Failure::None;
     QString detail;
+    // False only when a failed swap could not put the office back: the next
+    // start (or `maktabctl db check`) finishes the repair.
+    bool officeIntact = true;
     bool ok() const { return failure == Failure::None; }
     // English one-line summary (command line).
     QString describe() const;
@@ -28,12 +34,22 @@ struct BackupResult {
 // such a file back with the server's command-line client. No window: the
 // settings page and maktabctl share it.
 //
-// A restore first loads the file into a scratch database on the same server;
-// only when that load succeeded and the file proved complete are the loaded
-// tables swapped into the office database in one RENAME TABLE, so a broken
-// file never touches the office.
+// A restore holds the server's named restore lock throughout, checks the file
+// statement by statement (DumpReader) and runs what it admits on a scratch
+// database; only when that load succeeded and the file proved complete are the
+// loaded tables swapped into the office database in one RENAME TABLE, and the
+// office's triggers, routines and views made again from the base script. A
+// journal table in the office marks the restore until it is over, so a
+// restore interrupted at any step is finished or undone by the next start or
+// restore (db::repairOffice).
 class BackupService {
 public:
+    // The steps of a restore, for the test hook below.
+    enum class Step { Locked, Loaded, TriggersDropped, Swapped, ObjectsMade, Done };
+    // Called at each step (tests stop or kill the restore there); nullptr removes it.
+    static void setStepHook(std::function<void(Step)> hook);
+    static QString stepName(Step step);
+
     explicit BackupService(const DbParams &params);
 
     // The file name offered by the backup dialog.
@@ -50,7 +66,8 @@ public:
     QString scratchDatabase() const;
 
 private:
-    BackupResult runProgram(const QString &program, const QStringList &args, const QString &inputFile);
+    BackupResult runProgram(const QString &program, const QStringList &args);
+    BackupResult load(const QString &fileName, const QString &scratch);
     BackupResult swapIn(const QString &scratch);
 
     DbParams m_params;

@@ -1,6 +1,7 @@
 #include "admin/AppRestart.h"
 #include "app/MainWiring.h"
 #include "core/Config.h"
+#include "core/PrivateDirs.h"
 #include "core/TFData.h"
 #include "dashboard/TFBureaux.h"
 #include "login/TFLogin.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
 
+    maktab::removeStaleTempFiles();
     maktab::Config config;
     maktab::TFData data(config);
     maktab::TFBureaux bureaux(data);

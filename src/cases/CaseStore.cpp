@@ -152,10 +152,10 @@ NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
     Transaction tx(m_db);
     NewCaseResult res;
     res.year = sql::scalar(m_db, QStringLiteral("SELECT YEAR(CURDATE())")).toInt();
+    // A deleted case's number stays its own: its hearings are filed under it.
     const bool taken = proposedNumber <= 0
                        || sql::scalar(m_db,
-                                      QStringLiteral("SELECT COUNT(*) FROM affaire WHERE af_Num = ? AND af_Anne = ? "
-                                                     "AND deleted = 0"),
+                                      QStringLiteral("SELECT COUNT(*) FROM affaire WHERE af_Num = ? AND af_Anne = ?"),
                                       {proposedNumber, res.year})
                                   .toInt()
                               > 0;

@@ -101,9 +101,9 @@ public:
     std::optional<CaseRecord> load(qint64 afId) const;
 
     // Stores a new case (state 1, or 2 with its first hearing) in one
-    // transaction. The office number is `proposedNumber` when no live case of
-    // the year holds it, otherwise the year's next free number; concurrent
-    // savers are serialised by a named lock.
+    // transaction. The office number is `proposedNumber` when no case of the
+    // year holds it (deleted ones included), otherwise the year's next free
+    // number; concurrent savers are serialised by a named lock.
     NewCaseResult insertCase(const CaseRecord &rec, int proposedNumber,
                              const std::optional<FirstHearing> &hearing);
     void updateCase(const CaseRecord &rec);

@@ -1,4 +1,5 @@
 #include "cases/HearingStore.h"
+#include "core/TextCut.h"
 
 #include "cases/CaseStore.h"
 #include "cases/DbTransaction.h"
@@ -12,7 +13,7 @@ namespace maktab {
 
 namespace {
 
-QString fitCause(const QString &cause) { return cause.left(HearingStore::kCauseWidth); }
+QString fitCause(const QString &cause) { return cutText(cause, HearingStore::kCauseWidth); }
 
 
 } // namespace
@@ -70,8 +71,8 @@ void HearingStore::postpone(qint64 afId, const Postponement &p)
     if (p.addAppointment) {
         sql::exec(m_db,
                   QStringLiteral("INSERT INTO alert (topic, dt_appointment, `client`, `Subject`) VALUES (?, ?, ?, ?)"),
-                  {appointmentTopic(*f).left(50), p.date.isValid() ? p.date : QDate(1899, 12, 30),
-                   f->clientName.left(40), p.cause.left(255)});
+                  {cutText(appointmentTopic(*f), 50), p.date.isValid() ? p.date : QDate(1899, 12, 30),
+                   cutText(f->clientName, 40), cutText(p.cause, 255)});
     }
     tr.commit();
 }

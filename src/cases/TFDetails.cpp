@@ -1,4 +1,5 @@
 #include "cases/TFDetails.h"
+#include "core/TextCut.h"
 
 #include "cases/TAdd_action.h"
 #include "core/ColumnLimits.h"
@@ -489,7 +490,7 @@ void TFDetails::saveCause(qint64 reId, const QString &text)
     const int pos = positionOf(reId);
     if (pos < 0)
         return;
-    m_delays[pos].cause = cause.left(HearingStore::kCauseWidth);
+    m_delays[pos].cause = cutText(cause, HearingStore::kCauseWidth);
     if (auto *head = findChild<QToolButton *>(QStringLiteral("HearingHead_%1").arg(pos))) {
         m_headTexts.insert(pos, hearingTitle(m_delays[pos].date, m_delays[pos].cause));
         head->setChecked(false);

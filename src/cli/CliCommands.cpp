@@ -2,6 +2,7 @@
 
 #include "admin/BackupService.h"
 #include "core/Config.h"
+#include "db/OfficeRepair.h"
 #include "db/SchemaRunner.h"
 
 #include <QFile>
@@ -12,7 +13,8 @@ namespace {
 const char *kUsage =
     "usage: maktabctl db create [--host H] [--port P] [--user U] [--password-file F] [--database D]\n"
     "       maktabctl backup FILE  [connection options as above]\n"
-    "       maktabctl restore FILE [connection options as above]\n";
+    "       maktabctl restore FILE [connection options as above]\n"
+    "       maktabctl db check [connection options as above]\n";
 }
 
 bool parseConnection(const QStringList &args, DbParams &params, QStringList &rest, QString *error)
@@ -80,6 +82,22 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         err << error << '\n' << kUsage;
         return 2;
     }
+    // Every start checks the office: an interrupted restore is finished or
+    // undone, and missing triggers, routines and views are made again.
+    const db::RepairReport repair = db::repairOffice(params);
+    const bool check = rest == QStringList{QStringLiteral("db"), QStringLiteral("check")};
+    if (!repair.describe().isEmpty())
+        (check && repair.error.isEmpty() ? out : err) << repair.describe() << '\n';
+    if (check) {
+        if (!repair.error.isEmpty())
+            return 1;
+        if (repair.skipped) {
+            err << "no check: the office database does not exist, or a restore of it is running\n";
+            return 3;
+        }
+        out << "the office database is complete\n";
+        return 0;
+    }
     if (rest == QStringList{QStringLiteral("db"), QStringLiteral("create")}) {
         QString message;
         switch (db::createOfficeDatabase(params, &message)) {
@@ -107,8 +125,13 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         const BackupResult r = isBackup ? service.backup(rest.at(1)) : service.restore(rest.at(1));
         if (!r.ok()) {
-            err << (isBackup ? "backup failed: " : "restore failed, the database was left as it was: ") << r.describe()
-                << '\n';
+            if (isBackup)
+                err << "backup failed: ";
+            else if (r.officeIntact)
+                err << "restore failed, the database was left as it was: ";
+            else
+                err << "restore failed and could not be undone; the next start or 'maktabctl db check' repairs it: ";
+            err << r.describe() << '\n';
             return 1;
         }
         out << (isBackup ? "backup written to " : "restored from ") << rest.at(1) << '\n';

@@ -2,6 +2,7 @@
 
 #include "core/DbConnectOptions.h"
 #include "core/DbError.h"
+#include "core/PrivateDirs.h"
 #include "core/Sql.h"
 
 #include <QAtomicInt>
@@ -106,8 +107,9 @@ QString TFData::GetTempDir()
 
 QString TFData::Get_lien_Affaire(const QString &ID) const
 {
-    const QString docs = GetTempDir() + QStringLiteral("DOCS");
-    QDir().mkpath(docs);
+    // Working copies of the office's documents: in the user's own folder,
+    // never in a shared, predictable one.
+    const QString docs = privateDir(QStringLiteral("DOCS"));
     QSqlQuery q = sql::exec(db(), QStringLiteral("SELECT af_Num, af_Anne FROM affaire WHERE af_Id = ?"), {ID});
     if (!q.next())
         throw DbError(QStringLiteral("no case with key %1").arg(ID));

@@ -64,12 +64,12 @@ QStringList splitStatements(const QString &script)
 
 QString restoreScratchName(const QString &office)
 {
-    return (office + QStringLiteral("_restore")).left(64);
+    return office + QStringLiteral("_restore");
 }
 
 bool isValidDatabaseName(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$]{1,64}$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$]{1,%1}$").arg(kMaxOfficeNameLength));
     return re.match(name).hasMatch();
 }
 

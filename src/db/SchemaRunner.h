@@ -16,10 +16,15 @@ QString baseScriptPart(const QString &name);
 // a line holding only "$$"; any other statement at a line ending in ";".
 QStringList splitStatements(const QString &script);
 
+// The longest office database name: its scratch database name (below) must
+// fit the server's 64 characters, so it can never be cut back to the office's.
+constexpr int kMaxOfficeNameLength = 56;
+
 // The scratch database a restore loads into before swapping it with `office`.
 QString restoreScratchName(const QString &office);
 
-// True when `name` can be used as a database name (letters, digits, '_', '$').
+// True when `name` can be used as an office database name (letters, digits,
+// '_', '$', at most kMaxOfficeNameLength).
 bool isValidDatabaseName(const QString &name);
 
 struct ScriptResult {

@@ -5,6 +5,8 @@
 #include "core/DbError.h"
 #include "core/Password.h"
 #include "core/TFData.h"
+#include "db/OfficeRepair.h"
+#include <QDebug>
 #include "db/SchemaRunner.h"
 #include "login/TFAbout.h"
 #include "login/TFOfficePassword.h"
@@ -395,6 +397,11 @@ void TFLogin::runSequence()
     }
 
     m_status->setVisible(false);
+    // Every start: an interrupted restore is finished or undone, and missing
+    // triggers, routines and views are made again from the base script.
+    const db::RepairReport repair = db::repairOffice(serverParams(true));
+    if (!repair.describe().isEmpty())
+        qWarning().noquote() << repair.describe();
     const QString database = m_data.config().databaseName();
     if (!db::databaseExists(QSqlDatabase::database(m_ownConnection, false), database) && !createDatabase())
         return;

@@ -2,6 +2,8 @@
 
 #include "ui/Prompter.h"
 
+#include "core/TextCut.h"
+
 namespace maktab {
 
 QString arabicDbMessage(const QString &serverText)
@@ -35,10 +37,8 @@ QString arabicDbMessage(const QString &serverText)
 
 QString dbErrorDetail(const QString &serverText)
 {
-    constexpr int kMax = 4096;
-    if (serverText.size() <= kMax)
-        return serverText;
-    return serverText.left(kMax) + QStringLiteral(" …");
+    const QString cut = cutText(serverText, kMaxDetailChars);
+    return cut.size() == serverText.size() ? serverText : cut + QStringLiteral(" …");
 }
 
 void showDbError(QWidget *parent, const QString &title, const DbError &e)

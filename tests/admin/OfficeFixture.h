@@ -58,6 +58,8 @@ inline QMap<QString, QString> snapshot(const QSqlDatabase &db)
     while (q.next())
         tables << q.value(0).toString();
     for (const QString &t : tables) {
+        if (t == QLatin1String("restore_journal"))
+            continue;   // the restore's own bookkeeping, empty between restores
         QSqlQuery c(db);
         if (!c.exec(QStringLiteral("CHECKSUM TABLE `%1` EXTENDED").arg(t)) || !c.next())
             qFatal("checksum failed for %s", qPrintable(t));

@@ -5,7 +5,9 @@
 #include "admin/TFSetting.h"
 #include "core/Config.h"
 #include "core/TFData.h"
+#include "db/OfficeRepair.h"
 #include "db/SchemaRunner.h"
+#include "ui/DbGuard.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 
@@ -29,7 +31,14 @@ private slots:
     void brokenFileLeavesOfficeUntouched();
     void brokenFileThroughWindow();
     void otherAccountsObjectsRestore();
+    void plantedObjectsNeverKept();
     void failedSwapPutsOfficeBack();
+    void interruptedRestore_data();
+    void interruptedRestore();
+    void twoRestoresNeverAtOnce();
+    void longOfficeNameRefused();
+    void backupFileIsPrivate();
+    void longDetailIsCut();
     void officeAccountPrivileges();
     void failedBackupKeepsEarlierFile();
     void backupDialogChecks();
@@ -41,6 +50,18 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_goodBackup;   // a valid backup of a small seeded office
 };
+
+namespace {
+// Thrown by the step hook: the restore stops there as if its process died.
+struct StopHere {};
+
+QByteArray beforeCompletion(const QByteArray &file, const QByteArray &insert)
+{
+    QByteArray f = file;
+    f.insert(f.lastIndexOf("-- Dump completed"), insert);
+    return f;
+}
+} // namespace
 
 namespace {
 QPushButton *buttonOf(QObject *w, const char *name)
@@ -158,17 +179,37 @@ void TstBackup::brokenFileLeavesOfficeUntouched_data()
 
     const QByteArray good = m_goodBackup;
     const int mid = good.indexOf("\n-- Table structure for table `retard`");
-    QByteArray garbage = good;
-    garbage.insert(mid + 1, "THIS IS NOT A STATEMENT OF ANY KIND;\n");
-    QTest::newRow("garbage in the middle") << garbage << BackupResult::Failure::ProgramFailed << "ERROR 1064";
+    auto inMiddle = [&](const QByteArray &statement) {
+        QByteArray f = good;
+        f.insert(mid + 1, statement);
+        return f;
+    };
+    QTest::newRow("garbage in the middle") << inMiddle("THIS IS NOT A STATEMENT OF ANY KIND;\n")
+                                           << BackupResult::Failure::NotABackup << "line";
 
     const int blob = good.indexOf("INSERT INTO `report`");
-    QTest::newRow("cut inside a value") << good.left(blob + 300) << BackupResult::Failure::ProgramFailed << "ERROR";
+    QTest::newRow("cut inside a value") << good.left(blob + 300) << BackupResult::Failure::Incomplete << "incomplete";
+    QTest::newRow("cut inside a value, completion line added")
+        << good.left(blob + 300) + "\n-- Dump completed on 2026-01-01\n" << BackupResult::Failure::Incomplete
+        << "incomplete";
     QTest::newRow("cut between statements") << good.left(mid + 1) << BackupResult::Failure::Incomplete << "incomplete";
     QTest::newRow("empty file") << QByteArray() << BackupResult::Failure::Incomplete << "incomplete";
     QTest::newRow("selects another database")
         << QByteArray("CREATE DATABASE IF NOT EXISTS `elsewhere`;\nUSE `elsewhere`;\n") + good
         << BackupResult::Failure::NotABackup << "databases";
+    // Crafted files: OFFICE stands for the office database's name.
+    QTest::newRow("drops a table of the office")
+        << inMiddle("DROP TABLE IF EXISTS `OFFICE`.`paiement`;\n") << BackupResult::Failure::NotABackup << "line";
+    QTest::newRow("drops it from a versioned comment")
+        << inMiddle("/*!50000 DROP TABLE IF EXISTS OFFICE.paiement */;\n") << BackupResult::Failure::NotABackup << "line";
+    QTest::newRow("selects the office behind a space")
+        << inMiddle(" USE OFFICE;\nDROP TABLE IF EXISTS `paiement`;\n") << BackupResult::Failure::NotABackup
+        << "databases";
+    QTest::newRow("writes rows into the office")
+        << inMiddle("INSERT INTO OFFICE.`user` VALUES (99,'x','','',0,0,0,'',NULL,NULL,0);\n")
+        << BackupResult::Failure::NotABackup << "line";
+    QTest::newRow("client shell command") << inMiddle("\\! rm -rf /tmp/x\n") << BackupResult::Failure::NotABackup
+                                          << "client command";
     QTest::newRow("not an office")
         << QByteArray("CREATE TABLE notes (a INT);\nINSERT INTO notes VALUES (1);\n-- Dump completed on 2024-01-01\n")
         << BackupResult::Failure::NotABackup << "tables missing";
@@ -186,9 +227,11 @@ void TstBackup::brokenFileLeavesOfficeUntouched()
     test::changeOffice(db);
     const QMap<QString, QString> before = test::snapshot(db);
 
+    content.replace("OFFICE", p.database.toUtf8());
     const QString file = writeFile(QStringLiteral("broken file.qod"), content);
     const BackupResult r = BackupService(p).restore(file);
     QVERIFY(!r.ok());
+    QVERIFY(r.officeIntact);
     QCOMPARE(r.failure, failure);
     QVERIFY2(r.describe().contains(detail), qPrintable(r.describe()));
     QCOMPARE(test::snapshot(db), before);
@@ -225,7 +268,7 @@ void TstBackup::brokenFileThroughWindow()
     QCOMPARE(prompts.asked().back().kind, QStringLiteral("error"));
     const QString msg = prompts.lastMessage();
     QVERIFY2(msg.contains(QStringLiteral("بقيت معلومات المكتب كما كانت")), qPrintable(msg));
-    QVERIFY2(msg.contains(QStringLiteral("ERROR 1064")) && msg.contains(QStringLiteral("GARBAGE")), qPrintable(msg));
+    QVERIFY2(msg.contains(QStringLiteral("GARBAGE")), qPrintable(msg));
     QCOMPARE(restart.count(), 0);
     QVERIFY(!app_restart::requested());
     QCOMPARE(test::snapshot(db), before);
@@ -260,16 +303,17 @@ void TstBackup::failedSwapPutsOfficeBack()
     QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
     test::seedOffice(db, 500);
     test::changeOffice(db);
-    test::mustExec(db, QStringLiteral("CREATE TABLE notes (a INT)"));
-    test::mustExec(db, QStringLiteral("INSERT INTO notes VALUES (42)"));
+    test::mustExec(db, QStringLiteral("CREATE VIEW notes AS SELECT 42 AS a"));
     const QMap<QString, QString> before = test::snapshot(db);
 
-    QByteArray file = m_goodBackup;
-    file.insert(file.lastIndexOf("-- Dump completed"), "CREATE VIEW notes AS SELECT 1 AS a;\n");
+    const QByteArray file =
+        beforeCompletion(m_goodBackup, "CREATE TABLE `notes` (a INT) ENGINE=InnoDB;\nINSERT INTO `notes` VALUES (1);\n");
     const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("clash.qod"), file));
     QCOMPARE(r.failure, BackupResult::Failure::Database);
     QVERIFY2(r.detail.contains(QStringLiteral("notes")), qPrintable(r.detail));
+    QVERIFY(r.officeIntact);
     QCOMPARE(test::snapshot(db), before);
+    QCOMPARE(db::missingBaseObjects(db), QStringList());
     QVERIFY(!scratchExists(p));
     sql::exec(db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) VALUES ('after', 'failure')"));
     QVERIFY(sql::scalar(db, QStringLiteral("SELECT Cl_Id FROM client WHERE Cl_Nom = 'after'")).toLongLong() != -1);
@@ -314,6 +358,190 @@ void TstBackup::officeAccountPrivileges()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("limited"));
     test::mustExec(server, QStringLiteral("DROP USER ") + account);
+}
+
+// A file that redefines a view to read the server's accounts, with its own
+// definer and security, restores with the base script's view only.
+void TstBackup::plantedObjectsNeverKept()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    const QByteArray planted =
+        "/*!50001 DROP VIEW IF EXISTS `vclients`*/;\n"
+        "/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
+        "/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
+        "/*!50001 VIEW `vclients` AS select `User`,`authentication_string` from `mysql`.`user` */;\n"
+        "/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
+        "/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
+        "/*!50001 VIEW `leak` AS select `User` from `mysql`.`user` */;\n"
+        "DELIMITER ;;\n/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `spy` AFTER INSERT "
+        "ON `client` FOR EACH ROW INSERT INTO mysql.user_log VALUES (NEW.Cl_Nom) */;;\nDELIMITER ;\n";
+    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("planted.qod"),
+                                                              beforeCompletion(m_goodBackup, planted)));
+    QVERIFY2(r.ok(), qPrintable(r.describe()));
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() "
+                                            "AND (VIEW_DEFINITION LIKE '%mysql%' OR SECURITY_TYPE <> 'DEFINER' "
+                                            "OR DEFINER <> CURRENT_USER())")).toInt(), 0);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                            "AND TABLE_NAME IN ('leak')")).toInt(), 0);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+                                            "DATABASE() AND TRIGGER_NAME = 'spy'")).toInt(), 0);
+    QCOMPARE(db::missingBaseObjects(db), QStringList());
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("بن علي"));
+}
+
+Q_DECLARE_METATYPE(BackupService::Step)
+
+// The restore stops at each step as if killed there; the next start (or the
+// next restore) leaves the previous or the restored office, complete.
+void TstBackup::interruptedRestore_data()
+{
+    QTest::addColumn<BackupService::Step>("step");
+    QTest::addColumn<bool>("restored");   // the office then holds the file's data
+    QTest::addColumn<bool>("byRestore");  // repaired by the next restore rather than the next start
+    using S = BackupService::Step;
+    QTest::newRow("lock taken") << S::Locked << false << false;
+    QTest::newRow("file loaded") << S::Loaded << false << false;
+    QTest::newRow("office triggers dropped") << S::TriggersDropped << false << false;
+    QTest::newRow("tables swapped") << S::Swapped << true << false;
+    QTest::newRow("objects made") << S::ObjectsMade << true << false;
+    QTest::newRow("done") << S::Done << true << false;
+    QTest::newRow("triggers dropped, next restore") << S::TriggersDropped << false << true;
+    QTest::newRow("swapped, next restore") << S::Swapped << true << true;
+}
+
+void TstBackup::interruptedRestore()
+{
+    QFETCH(BackupService::Step, step);
+    QFETCH(bool, restored);
+    QFETCH(bool, byRestore);
+
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::seedOffice(db, 3000);
+    const QMap<QString, QString> saved = test::snapshot(db);
+    const QString file = m_dir.filePath(QStringLiteral("step.qod"));
+    QVERIFY(BackupService(p).backup(file).ok());
+    test::changeOffice(db);
+    const QMap<QString, QString> previous = test::snapshot(db);
+
+    BackupService::setStepHook([step](BackupService::Step s) {
+        if (s == step)
+            throw StopHere{};
+    });
+    bool stopped = false;
+    try {
+        BackupService(p).restore(file);
+    } catch (const StopHere &) {
+        stopped = true;
+    }
+    BackupService::setStepHook(nullptr);
+    QVERIFY(stopped);
+
+    if (byRestore) {
+        // The next restore first finishes or undoes this one, then restores the same file.
+        const BackupResult r = BackupService(p).restore(file);
+        QVERIFY2(r.ok(), qPrintable(r.describe()));
+        QCOMPARE(test::snapshot(db), saved);
+    } else {
+        const db::RepairReport report = db::repairOffice(p);
+        QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
+        QCOMPARE(test::snapshot(db), restored ? saved : previous);
+        const bool journalled = step != BackupService::Step::Locked && step != BackupService::Step::Done;
+        QCOMPARE(report.restoreFinished, journalled && restored);
+        QCOMPARE(report.restoreUndone, journalled && !restored);
+        QCOMPARE(report.recreated.isEmpty(), step != BackupService::Step::TriggersDropped
+                                                 && step != BackupService::Step::Swapped);
+    }
+    QCOMPARE(db::missingBaseObjects(db), QStringList());
+    QVERIFY(!scratchExists(p));
+    if (sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                       "AND TABLE_NAME = 'restore_journal'")).toInt() > 0)
+        QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM restore_journal")).toInt(), 0);
+    // The key triggers act on whichever tables the office now has.
+    sql::exec(db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) VALUES ('after', 'stop')"));
+    QVERIFY(sql::scalar(db, QStringLiteral("SELECT Cl_Id FROM client WHERE Cl_Nom = 'after'")).toLongLong() > 0);
+}
+
+// A second restore while one runs is refused at once and changes nothing.
+void TstBackup::twoRestoresNeverAtOnce()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::seedOffice(db, 500);
+    const QMap<QString, QString> saved = test::snapshot(db);
+    const QString file = m_dir.filePath(QStringLiteral("twice.qod"));
+    QVERIFY(BackupService(p).backup(file).ok());
+    test::changeOffice(db);
+
+    BackupResult second;
+    int secondRuns = 0;
+    BackupService::setStepHook([&](BackupService::Step s) {
+        if (s == BackupService::Step::Loaded || s == BackupService::Step::TriggersDropped) {
+            ++secondRuns;
+            second = BackupService(p).restore(file);
+        }
+    });
+    const BackupResult first = BackupService(p).restore(file);
+    BackupService::setStepHook(nullptr);
+    QVERIFY2(first.ok(), qPrintable(first.describe()));
+    QCOMPARE(secondRuns, 2);
+    QCOMPARE(second.failure, BackupResult::Failure::Busy);
+    QCOMPARE(test::snapshot(db), saved);
+    QCOMPARE(db::missingBaseObjects(db), QStringList());
+}
+
+// A 64-character office name would make its scratch database the office
+// itself: such a name is refused, and a restore onto it drops nothing.
+void TstBackup::longOfficeNameRefused()
+{
+    const QString longest = QString(db::kMaxOfficeNameLength, QLatin1Char('o'));
+    QVERIFY(db::isValidDatabaseName(longest));
+    QCOMPARE(db::restoreScratchName(longest).size(), 64);
+    QVERIFY(!db::isValidDatabaseName(longest + QLatin1Char('o')));
+
+    QSqlDatabase server = test::openConnection(test::serverParams(), QStringLiteral("server"));
+    const QString name = QStringLiteral("o%1_").arg(QCoreApplication::applicationPid()).leftJustified(64, QLatin1Char('x'));
+    test::mustExec(server, QStringLiteral("CREATE DATABASE `%1`").arg(name));
+    test::mustExec(server, QStringLiteral("CREATE TABLE `%1`.`user` (a INT)").arg(name));
+    DbParams p = test::serverParams();
+    p.database = name;
+    DbParams tooLong = p;
+    tooLong.database = QString(db::kMaxOfficeNameLength + 1, QLatin1Char('q'));
+    QCOMPARE(db::createOfficeDatabase(tooLong), db::CreateOutcome::Failed);
+    QVERIFY(!db::databaseExists(server, tooLong.database));
+    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("empty.qod"), QByteArray()));
+    QCOMPARE(r.failure, BackupResult::Failure::OfficeName);
+    QVERIFY(db::databaseExists(server, name));
+    QCOMPARE(sql::scalar(server, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?"),
+                         {name}).toInt(), 1);
+    test::mustExec(server, QStringLiteral("DROP DATABASE `%1`").arg(name));
+}
+
+// A backup holds the whole office: only its owner may read it, also when it
+// replaces a file other users could read.
+void TstBackup::backupFileIsPrivate()
+{
+    DbParams p;
+    test::createOfficeDb(QStringLiteral("office"), &p);
+    const QString file = writeFile(QStringLiteral("private.qod"), "earlier");
+    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QVERIFY(BackupService(p).backup(file).ok());
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+    QVERIFY(QFile::permissions(file) & QFileDevice::ReadOwner);
+    QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+}
+
+// A program's message of many megabytes reaches the user cut to a few KB.
+void TstBackup::longDetailIsCut()
+{
+    BackupResult r;
+    r.failure = BackupResult::Failure::ProgramFailed;
+    r.detail = QStringLiteral("ERROR at line 1: ") + QString(19 * 1024 * 1024, QLatin1Char('x'));
+    QVERIFY(r.describe().size() <= 4096);
+    QVERIFY(r.describe().startsWith(QStringLiteral("ERROR at line 1")));
+    QVERIFY(dbErrorDetail(r.detail).size() <= 4096 + 2);
 }
 
 void TstBackup::failedBackupKeepsEarlierFile()

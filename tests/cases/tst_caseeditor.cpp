@@ -1,5 +1,6 @@
 #include "OfficeFixture.h"
 
+#include "cases/HearingStore.h"
 #include "cases/TFADD_COURT.h"
 #include "cases/TF_ADD_AFFAIRE.h"
 #include "clients/TAddCient.h"
@@ -18,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QThread>
+#include <QSqlError>
+#include <optional>
 
 using namespace maktab;
 using namespace maktab::test;
@@ -42,6 +45,21 @@ void fillRequired(TF_ADD_AFFAIRE &w, qint64 clientId, const QString &clientName)
 
 void save(TF_ADD_AFFAIRE &w) { QTest::mouseClick(child<QPushButton>(&w, "BtnSave"), Qt::LeftButton); }
 
+CaseRecord plainCase(qint64 clientId, const QString &objectif)
+{
+    CaseRecord r;
+    r.afClass = 0;
+    r.natureId = 1;
+    r.typeClient = QStringLiteral("طالب");
+    r.clientId = clientId;
+    r.objectif = objectif;
+    r.dateDossier = QDate::currentDate();
+    r.contre = QStringLiteral("خصم");
+    r.userId = 1;
+    r.plus1 = zeroDate();
+    return r;
+}
+
 } // namespace
 
 class TstCaseEditor : public QObject {
@@ -53,6 +71,10 @@ private slots:
     void checks();
     void twoEditorsOpenedTogetherGetDifferentNumbers();
     void concurrentSavesNeverShareANumber();
+    void deletedCaseKeepsItsNumber();
+    void liveNumberIsUnique_data();
+    void liveNumberIsUnique();
+    void recourseWaitsForTheEditorsLock();
     void editSkipsChecksAndKeepsFollowUpDate();
     void assistantNeverSeesOrChangesTheFee();
     void feeTakesDigitsOnly();
@@ -286,6 +308,94 @@ void TstCaseEditor::concurrentSavesNeverShareANumber()
     // each hearing belongs to its own case
     QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM retard r JOIN affaire a ON a.af_Id = r.id_af "
                                     "AND a.af_Num = r.Pe_afnum AND a.af_objectife = r.Re_Cause")).toInt(), kSavers);
+}
+
+// A deleted case keeps its number: the next case is numbered past it (also
+// when the deleted number is typed) and shows none of its hearings.
+void TstCaseEditor::deletedCaseKeepsItsNumber()
+{
+    Office o;
+    const qint64 cl = o.client(QStringLiteral("موكل"));
+    CaseStore store(o.db);
+    const NewCaseResult first = store.insertCase(plainCase(cl, QStringLiteral("أولى")), store.proposeNumber(),
+                                                 FirstHearing{QDate(2030, 1, 1), QStringLiteral("للمرافعة")});
+    HearingStore(o.db).addHearing(first.number, first.year, QDate(2030, 2, 1), QStringLiteral("للرد"), QVariant(), QString());
+    store.softDelete(first.afId);
+
+    QCOMPARE(store.proposeNumber(), first.number + 1);
+    const NewCaseResult next = store.insertCase(plainCase(cl, QStringLiteral("ثانية")), first.number, std::nullopt);
+    QCOMPARE(next.number, first.number + 1);
+    QVERIFY(next.numberChanged);
+    QVERIFY(o.value(QStringLiteral("SELECT FDATE FROM vaffaire WHERE af_Id = ?"), {next.afId}).isNull());
+    QVERIFY(o.value(QStringLiteral("SELECT nbr_retard FROM vaffaire WHERE af_Id = ?"), {next.afId}).isNull());
+}
+
+// The database itself refuses a second live case with the same number and
+// year; deleted cases and other years do not count.
+void TstCaseEditor::liveNumberIsUnique_data()
+{
+    QTest::addColumn<int>("otherYear");
+    QTest::addColumn<int>("otherDeleted");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("same number, same year") << 0 << 0 << false;
+    QTest::newRow("same number, a deleted case") << 0 << 1 << true;
+    QTest::newRow("same number, another year") << 1 << 0 << true;
+}
+
+void TstCaseEditor::liveNumberIsUnique()
+{
+    QFETCH(int, otherYear);
+    QFETCH(int, otherDeleted);
+    QFETCH(bool, accepted);
+    Office o;
+    const QString insert = QStringLiteral(
+        "INSERT INTO affaire (af_Num, af_Class, af_TypeClient, af_Client, af_objectife, af_DateDossier, af_Contre, "
+        "af_Anne, Af_Nature, deleted) VALUES (200, 0, '', 1, '', '2026-01-01', '', ?, 1, ?)");
+    sql::exec(o.db, insert, {2026, 0});
+    bool ok = true;
+    try {
+        sql::exec(o.db, insert, {2026 + otherYear, otherDeleted});
+    } catch (const DbError &e) {
+        ok = false;
+        QVERIFY2(e.message().contains(QStringLiteral("Duplicate")), qPrintable(e.message()));
+    }
+    QCOMPARE(ok, accepted);
+    // Deleting the live one frees nothing for reuse by the editor, but the key allows it.
+    sql::exec(o.db, QStringLiteral("UPDATE affaire SET deleted = 1 WHERE af_Anne = 2026"));
+    sql::exec(o.db, insert, {2026, 0});
+}
+
+// The recourse procedure numbers a case too: it waits while an editor holds
+// the numbering lock, then takes the next number.
+void TstCaseEditor::recourseWaitsForTheEditorsLock()
+{
+    Office o;
+    const qint64 cl = o.client(QStringLiteral("موكل"));
+    const NewCaseResult base = CaseStore(o.db).insertCase(plainCase(cl, QStringLiteral("أصل")), 1, std::nullopt);
+    QString error;
+    std::optional<CaseNumberLock> editor;
+    editor.emplace(o.db);
+    QThread *recourse = QThread::create([&] {
+        {
+            QSqlDatabase db = openConnection(o.params, QStringLiteral("recourse"));
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("CALL addRECOURS(%1, 1)").arg(base.afId)))
+                error = q.lastError().text();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("recourse"));
+    });
+    recourse->start();
+    QVERIFY(!recourse->wait(700));
+    QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM affaire")).toInt(), 1);
+    // The editor saves its case under the lock, then releases it.
+    sql::exec(o.db, QStringLiteral("UPDATE affaire SET af_Num = af_Num WHERE af_Id = ?"), {base.afId});
+    editor.reset();
+    QVERIFY(recourse->wait(20000));
+    delete recourse;
+    QCOMPARE(error, QString());
+    QCOMPARE(o.value(QStringLiteral("SELECT MAX(af_Num) FROM affaire WHERE af_Class = 1")).toInt(), base.number + 1);
+    QVERIFY(o.value(QStringLiteral("SELECT IS_USED_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'))")).isNull());
 }
 
 void TstCaseEditor::editSkipsChecksAndKeepsFollowUpDate()

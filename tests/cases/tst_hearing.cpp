@@ -1,6 +1,7 @@
 // Hearings, verdicts and resumptions: the dialogs answered by the scripted
 // prompter, the results read back from a fresh office database.
 #include "HearingFixture.h"
+#include "core/TextCut.h"
 
 #include "cases/CaseCommands.h"
 #include "cases/HearingStore.h"
@@ -96,6 +97,9 @@ void TestHearing::postponeWithAppointment_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("short cause") << QStringLiteral("لجوابهم");
     QTest::newRow("cause as long as a hearing holds") << QString(40, QChar(0x0644));
+    // Two UTF-16 units for one character: the fortieth character may be an emoji, stored whole (not '?').
+    QTest::newRow("emoji as the fortieth character")
+        << QString(39, QChar(0x0628)) + QString::fromUtf8("\xF0\x9F\x93\x85");
 }
 
 void TestHearing::postponeWithAppointment()
@@ -115,6 +119,7 @@ void TestHearing::postponeWithAppointment()
     QCOMPARE(q.value(2).toString(), QStringLiteral("سليمة بن علي"));
     QCOMPARE(q.value(3).toString(), cause);
     QCOMPARE(o.field(id, QStringLiteral("FCause")).toString(), cause);
+    QVERIFY(!o.field(id, QStringLiteral("FCause")).toString().contains(QLatin1Char('?')));
 }
 
 void TestHearing::postponeRefusesCauseLongerThanAHearingHolds()

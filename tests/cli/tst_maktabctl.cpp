@@ -1,7 +1,13 @@
+#include "admin/OfficeFixture.h"
 #include "core/Sql.h"
+#include "db/OfficeRepair.h"
+#include "db/SchemaRunner.h"
 #include "support/TestDb.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,16 +21,23 @@ private slots:
     void badConnectionFails();
     void backupRestoreRoundTrip();
     void brokenRestoreLeavesDatabase();
+    void checkMakesMissingObjects();
+    void restoreKilledAtEachStep_data();
+    void restoreKilledAtEachStep();
+    void restoreKilledAtRandomPoints();
 
 private:
     QStringList connectionArgs(const DbParams &p);
-    int ctl(const QStringList &args, QString *out = nullptr, QString *err = nullptr);
+    int ctl(const QStringList &args, QString *out = nullptr, QString *err = nullptr,
+            const QStringList &env = {});
     QTemporaryDir m_dir;
 };
 
-int TstMaktabctl::ctl(const QStringList &args, QString *out, QString *err)
+int TstMaktabctl::ctl(const QStringList &args, QString *out, QString *err, const QStringList &env)
 {
     QProcess p;
+    if (!env.isEmpty())
+        p.setEnvironment(QProcess::systemEnvironment() + env);
     p.start(qEnvironmentVariable("MAKTAB_BIN_DIR") + QStringLiteral("/maktabctl"), args);
     if (!p.waitForFinished(120000))
         return -1;
@@ -143,9 +156,136 @@ void TstMaktabctl::brokenRestoreLeavesDatabase()
     sql::exec(db, QStringLiteral("UPDATE `user` SET Us_Nom = 'kept'"));
 
     QCOMPARE(ctl(QStringList{QStringLiteral("restore"), cut} + connectionArgs(p), &out, &err), 1);
-    QVERIFY2(err.contains(QStringLiteral("left as it was")) && err.contains(QStringLiteral("ERROR")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("left as it was")) && err.contains(QStringLiteral("incomplete")), qPrintable(err));
     QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM `user` WHERE Us_Nom = 'kept'")).toInt(), 2);
     QCOMPARE(ctl({QStringLiteral("restore")}, &out, &err), 2);
+}
+
+// Every start of the command line checks the office and makes what is missing.
+void TstMaktabctl::checkMakesMissingObjects()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::mustExec(db, QStringLiteral("DROP FUNCTION GetNumNewAffaire"));
+    test::mustExec(db, QStringLiteral("DROP TRIGGER tclient_binsert"));
+    QString out, err;
+    QCOMPARE(ctl(QStringList{QStringLiteral("db"), QStringLiteral("check")} + connectionArgs(p), &out, &err), 0);
+    QVERIFY2(out.contains(QStringLiteral("FUNCTION GetNumNewAffaire")) && out.contains(QStringLiteral("TRIGGER tclient_binsert")),
+             qPrintable(out + err));
+    QCOMPARE(db::missingBaseObjects(db), QStringList());
+    QCOMPARE(ctl(QStringList{QStringLiteral("db"), QStringLiteral("check")} + connectionArgs(p), &out, &err), 0);
+    QCOMPARE(out, QStringLiteral("the office database is complete\n"));
+}
+
+namespace {
+// Fills the office, backs it up through the command line, and returns its snapshot.
+QMap<QString, QString> seedAndSnapshot(const QSqlDatabase &db)
+{
+    test::seedOffice(db, 20000);
+    return test::snapshot(db);
+}
+} // namespace
+
+// The restore is killed (-9) at each step of the swap; the next start finds
+// the previous or the restored office, complete.
+void TstMaktabctl::restoreKilledAtEachStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("locked") << "locked" << false << "complete";
+    QTest::newRow("loaded") << "loaded" << false << "undone";
+    QTest::newRow("triggers dropped") << "triggers-dropped" << false << "undone";
+    QTest::newRow("swapped") << "swapped" << true << "finished";
+    QTest::newRow("objects made") << "objects-made" << true << "finished";
+    QTest::newRow("done") << "done" << true << "complete";
+}
+
+void TstMaktabctl::restoreKilledAtEachStep()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, restored);
+    QFETCH(QString, report);
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    const QMap<QString, QString> saved = seedAndSnapshot(db);
+    const QString file = m_dir.filePath(QStringLiteral("step.qod"));
+    QString out, err;
+    QCOMPARE(ctl(QStringList{QStringLiteral("backup"), file} + connectionArgs(p), &out, &err), 0);
+    test::changeOffice(db);
+    const QMap<QString, QString> previous = test::snapshot(db);
+
+    QCOMPARE(ctl(QStringList{QStringLiteral("restore"), file} + connectionArgs(p), &out, &err,
+                 {QStringLiteral("MAKTAB_RESTORE_STOP_AT=") + step}),
+             -1);   // killed
+    QCOMPARE(ctl(QStringList{QStringLiteral("db"), QStringLiteral("check")} + connectionArgs(p), &out, &err), 0);
+    QVERIFY2(out.contains(report), qPrintable(out + err));
+    QCOMPARE(test::snapshot(db), restored ? saved : previous);
+    QCOMPARE(db::missingBaseObjects(db), QStringList());
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"),
+                         {db::restoreScratchName(p.database)}).toInt(), 0);
+}
+
+// kill -9 of `maktabctl restore` at random moments, many runs: after the next
+// start every office is one of the two backed-up offices, complete. Runs:
+// MAKTAB_KILL_RUNS (default 8; longer runs by hand need QTEST_FUNCTION_TIMEOUT).
+void TstMaktabctl::restoreKilledAtRandomPoints()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    const QMap<QString, QString> first = seedAndSnapshot(db);
+    const QString fileA = m_dir.filePath(QStringLiteral("a.qod"));
+    const QString fileB = m_dir.filePath(QStringLiteral("b.qod"));
+    QString out, err;
+    QCOMPARE(ctl(QStringList{QStringLiteral("backup"), fileA} + connectionArgs(p), &out, &err), 0);
+    test::changeOffice(db);
+    const QMap<QString, QString> second = test::snapshot(db);
+    QCOMPARE(ctl(QStringList{QStringLiteral("backup"), fileB} + connectionArgs(p), &out, &err), 0);
+
+    // Pauses at each step widen the swap so that kills land inside it too.
+    const QStringList slow{QStringLiteral("MAKTAB_RESTORE_STEP_DELAY_MS=40")};
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(ctl(QStringList{QStringLiteral("restore"), fileA} + connectionArgs(p), &out, &err, slow), 0);
+    const qint64 whole = t.elapsed();
+    QCOMPARE(test::snapshot(db), first);
+
+    const int runs = qEnvironmentVariableIsSet("MAKTAB_KILL_RUNS") ? qEnvironmentVariableIntValue("MAKTAB_KILL_RUNS") : 8;
+    int kills = 0, complete = 0, previousOffice = 0, restoredOffice = 0;
+    QRandomGenerator random(20261213);
+    for (int run = 0; run < runs; ++run) {
+        const QMap<QString, QString> before = test::snapshot(db);
+        const bool toB = before == first;
+        QProcess restore;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MAKTAB_RESTORE_STEP_DELAY_MS"), QStringLiteral("40"));
+        restore.setProcessEnvironment(env);
+        restore.start(qEnvironmentVariable("MAKTAB_BIN_DIR") + QStringLiteral("/maktabctl"),
+                      QStringList{QStringLiteral("restore"), toB ? fileB : fileA} + connectionArgs(p));
+        QVERIFY(restore.waitForStarted());
+        QThread::msleep(ulong(random.bounded(int(whole * 11 / 10) + 1)));
+        if (restore.state() == QProcess::Running) {
+            restore.kill();
+            ++kills;
+        }
+        restore.waitForFinished(60000);
+        // The server may end the killed client's statement first (it holds the lock until then).
+        int check = 3;
+        for (int attempt = 0; attempt < 10 && check == 3; ++attempt)
+            check = ctl(QStringList{QStringLiteral("db"), QStringLiteral("check")} + connectionArgs(p), &out, &err);
+        QCOMPARE(check, 0);
+        const QMap<QString, QString> after = test::snapshot(db);
+        const bool intact = (after == first || after == second) && db::missingBaseObjects(db).isEmpty()
+                           && sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA "
+                                                             "WHERE SCHEMA_NAME = ?"),
+                                          {db::restoreScratchName(p.database)}).toInt() == 0;
+        complete += intact ? 1 : 0;
+        (after == before ? previousOffice : restoredOffice) += 1;
+    }
+    qInfo("restore kill experiment: %d runs, %d kills, %d complete offices (%d previous, %d restored); "
+          "a whole restore took %lld ms",
+          runs, kills, complete, previousOffice, restoredOffice, whole);
+    QCOMPARE(complete, runs);
 }
 
 QTEST_MAIN(TstMaktabctl)

@@ -1,8 +1,10 @@
 #include "core/Config.h"
 #include "core/DbError.h"
 #include "core/Password.h"
+#include "core/PrivateDirs.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
+#include "core/TextCut.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -30,6 +32,9 @@ private slots:
     void getFiel();
     void passwords();
     void accountAndCaseFolder();
+    void cutText_data();
+    void cutText();
+    void staleTempFilesRemoved();
 };
 
 void TstCore::bootstrapFreshWorkstation()
@@ -205,15 +210,22 @@ void TstCore::accountAndCaseFolder()
     data.SetUserInf(QStringLiteral("99"), QStringLiteral("x"), QString());
     QVERIFY_THROWS_EXCEPTION(DbError, data.GetUserClasse());
 
-    // The case folder is the temporary folder, DOCS, number_year; it exists afterwards.
+    // The case folder is number_year in the user's private DOCS folder (owner only, even
+    // when an earlier run left it open to others); it exists afterwards.
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString docs = privateDir(QStringLiteral("DOCS"));
+    QFile::setPermissions(docs, QFile::permissions(docs) | others);
     sql::execPlain(data.db(), QStringLiteral("SET @disable_triggers = 1"));
     sql::exec(data.db(),
               QStringLiteral("INSERT INTO affaire (af_Id, af_Num, af_Class, af_TypeClient, af_Client, af_objectife, "
                              "af_DateDossier, af_Contre, af_Anne, Af_Nature) VALUES (777, 12, 0, '', 1, '', "
                              "'2023-01-01', '', 2023, 1)"));
     const QString folder = data.Get_lien_Affaire(QStringLiteral("777"));
-    QCOMPARE(folder, QDir::toNativeSeparators(TFData::GetTempDir() + QStringLiteral("DOCS/12_2023")));
+    QCOMPARE(folder, QDir::toNativeSeparators(privateDir(QStringLiteral("DOCS")) + QStringLiteral("/12_2023")));
     QVERIFY(QDir(folder).exists());
+    QVERIFY(!folder.startsWith(QDir::tempPath()));
+    QCOMPARE(QFile::permissions(docs) & others, QFileDevice::Permissions());
     QVERIFY_THROWS_EXCEPTION(DbError, data.Get_lien_Affaire(QStringLiteral("1")));
 
     // Hearings recorded by number and year get the case key; others are left alone.
@@ -222,6 +234,52 @@ void TstCore::accountAndCaseFolder()
     data.RefrechIDRetard();
     QCOMPARE(sql::scalar(data.db(), QStringLiteral("SELECT id_af FROM retard WHERE Re_id = 1")).toLongLong(), 777LL);
     QVERIFY(sql::scalar(data.db(), QStringLiteral("SELECT id_af FROM retard WHERE Re_id = 2")).isNull());
+}
+
+void TstCore::cutText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("expected");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");   // outside the basic plane: two UTF-16 units
+    QTest::newRow("short text stays") << QStringLiteral("جلسة") << 40 << QStringLiteral("جلسة");
+    QTest::newRow("arabic cut by characters") << QStringLiteral("أبجد") << 2 << QStringLiteral("أب");
+    QTest::newRow("emoji at the edge is whole") << QString(39, QLatin1Char('a')) + emoji + QStringLiteral("b") << 40
+                                               << QString(39, QLatin1Char('a')) + emoji;
+    QTest::newRow("emoji counts as one") << emoji + emoji + emoji << 2 << emoji + emoji;
+    QTest::newRow("zero") << QStringLiteral("abc") << 0 << QString();
+}
+
+void TstCore::cutText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    QFETCH(QString, expected);
+    QCOMPARE(maktab::cutText(text, max), expected);
+}
+
+// A killed run leaves option files (with a password) behind: the next start removes them.
+void TstCore::staleTempFilesRemoved()
+{
+    const QString dir = privateTempDir();
+    auto make = [](const QString &path, int ageSecs) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[client]\npassword=\"secret\"\n");
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs), QFileDevice::FileModificationTime);
+    };
+    make(dir + QStringLiteral("/maktab-client-old.cnf"), 3600);
+    make(QDir::tempPath() + QStringLiteral("/maktab-restore-old.sql"), 3600);
+    make(dir + QStringLiteral("/maktab-client-running.cnf"), 0);
+    make(dir + QStringLiteral("/notes.txt"), 3600);
+    removeStaleTempFiles();
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/maktab-client-old.cnf")));
+    QVERIFY(!QFile::exists(QDir::tempPath() + QStringLiteral("/maktab-restore-old.sql")));
+    QVERIFY(QFile::exists(dir + QStringLiteral("/maktab-client-running.cnf")));
+    QVERIFY(QFile::exists(dir + QStringLiteral("/notes.txt")));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QCOMPARE(QFile::permissions(dir) & others, QFileDevice::Permissions());
 }
 
 QTEST_MAIN(TstCore)

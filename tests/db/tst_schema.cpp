@@ -1,6 +1,7 @@
 // The office database as the creation script leaves it: initial rows, keys,
 // change stamps, the latest-hearing summary, procedures, functions and views.
 #include "core/Password.h"
+#include "db/OfficeRepair.h"
 #include "support/TestDb.h"
 
 #include <QDate>
@@ -151,6 +152,10 @@ private slots:
     void addRetard();
     void addRecours();
     void caseNumbersOfANewYear();
+    void missingObjectsMadeAtStart_data();
+    void missingObjectsMadeAtStart();
+    void liveNumberKeyAddedAtStart_data();
+    void liveNumberKeyAddedAtStart();
 
     void functions_data();
     void functions();
@@ -310,9 +315,10 @@ void TstSchema::insertComputesKey_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("values"); // one row; inserted twice in one statement
 
+    // Deleted: two live cases may not share a number, deleted ones may.
     QTest::newRow("affaire") << "affaire" << "af_Id"
                              << "(af_Num, af_Class, af_TypeClient, af_Client, af_objectife, af_DateDossier,"
-                                " af_Contre, af_Anne, Af_Nature) VALUES (1, 0, 'مدعي', 5, 'دين', '2024-01-02', 'خصم', 2024, 3)";
+                                " af_Contre, af_Anne, Af_Nature, deleted) VALUES (1, 0, 'مدعي', 5, 'دين', '2024-01-02', 'خصم', 2024, 3, 1)";
     QTest::newRow("client, same name twice") << "client" << "Cl_Id" << "(Cl_Nom, Cl_Prenom) VALUES ('أحمد', '')";
     QTest::newRow("court") << "court" << "Co_id"
                            << "(Co_Nom, co_class, Co_wilaya, Co_Tell, Co_fax, Co_Email) VALUES ('محكمة', 0, '', '', '', '')";
@@ -717,6 +723,85 @@ void TstSchema::caseNumbersOfANewYear()
     QCOMPARE(arch.toInt(), 1);
 }
 
+// Every start checks the office: a trigger, routine or view of the base script
+// that is missing is made again; none is touched while a restore holds its lock.
+void TstSchema::missingObjectsMadeAtStart_data()
+{
+    QTest::addColumn<QString>("drop");
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("trigger") << "DROP TRIGGER taffaire_binsert" << QStringList{"TRIGGER taffaire_binsert"};
+    QTest::newRow("function") << "DROP FUNCTION NewRowKey" << QStringList{"FUNCTION NewRowKey"};
+    QTest::newRow("procedure") << "DROP PROCEDURE RefreshLatestHearing" << QStringList{"PROCEDURE RefreshLatestHearing"};
+    QTest::newRow("view") << "DROP VIEW vaffaire" << QStringList{"VIEW vaffaire"};
+}
+
+void TstSchema::missingObjectsMadeAtStart()
+{
+    QFETCH(QString, drop);
+    QFETCH(QStringList, missing);
+    QCOMPARE(db::missingBaseObjects(m_db), QStringList());
+    QVERIFY(db::baseObjects().size() > 50);
+    EXEC(m_db, drop);
+    QCOMPARE(db::missingBaseObjects(m_db), missing);
+
+    if (QTest::currentDataTag() == QLatin1String("trigger")) {
+        // The check waits a few seconds for a running restore, then leaves the office to it.
+        {
+            QSqlDatabase restoring = test::openConnection(m_params, QStringLiteral("restoring"));
+            SCALAR(got, restoring, "SELECT GET_LOCK(?, 0)", db::restoreLockName(m_params.database));
+            QCOMPARE(got.toInt(), 1);
+            const db::RepairReport busy = db::repairOffice(m_params);
+            QVERIFY(busy.skipped);
+            QCOMPARE(db::missingBaseObjects(m_db), missing);
+            restoring.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("restoring"));
+    }
+
+    const db::RepairReport report = db::repairOffice(m_params);
+    QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
+    QCOMPARE(report.recreated, missing);
+    QCOMPARE(db::missingBaseObjects(m_db), QStringList());
+    // The made trigger acts again.
+    EXEC(m_db, "INSERT INTO affaire (af_Num, af_Class, af_TypeClient, af_Client, af_objectife, af_DateDossier, af_Contre,"
+               " af_Anne, Af_Nature) VALUES (1, 0, '', 1, '', '2024-01-01', '', 2024, 1)");
+    SCALAR(key, m_db, "SELECT af_Id FROM affaire");
+    QVERIFY(key.toLongLong() > 0);
+}
+
+// An office made before live case numbers were unique gets the key at its
+// next start, unless two live cases already share a number.
+void TstSchema::liveNumberKeyAddedAtStart_data()
+{
+    QTest::addColumn<int>("secondDeleted");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("number shared with a deleted case") << 1 << true;
+    QTest::newRow("number shared by two live cases") << 0 << false;
+}
+
+void TstSchema::liveNumberKeyAddedAtStart()
+{
+    QFETCH(int, secondDeleted);
+    QFETCH(bool, added);
+    EXEC(m_db, "ALTER TABLE affaire DROP KEY affaire_live_num, DROP COLUMN af_live_num");
+    const QString insert = QStringLiteral("INSERT INTO affaire (af_Num, af_Class, af_TypeClient, af_Client, af_objectife,"
+                                          " af_DateDossier, af_Contre, af_Anne, Af_Nature, deleted)"
+                                          " VALUES (200, 0, '', 1, '', '2026-01-01', '', 2026, 1, %1)");
+    EXEC(m_db, insert.arg(0));
+    EXEC(m_db, insert.arg(secondDeleted));
+    const db::RepairReport report = db::repairOffice(m_params);
+    QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
+    QCOMPARE(report.liveNumberKey.contains(QStringLiteral("not made unique")), !added);
+    SCALAR(keys, m_db, "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()"
+                       " AND TABLE_NAME = 'affaire' AND INDEX_NAME = 'affaire_live_num'");
+    QCOMPARE(keys.toInt() > 0, added);
+    if (!added) {
+        // Put back for the next row.
+        EXEC(m_db, "DELETE FROM affaire");
+        QCOMPARE(db::repairOffice(m_params).liveNumberKey, QStringLiteral("live case numbers made unique"));
+    }
+}
+
 // ---------------------------------------------------------------- functions and views
 
 // Shared, read-only office for the function and view checks. Keys are given
@@ -772,7 +857,8 @@ void TstSchema::functions_data()
         QTest::newRow(qPrintable(expr)) << expr << expected;
     };
 
-    row("GetNumNewAffaire()", "4");
+    // Past every case of the year, the deleted case 9 too.
+    row("GetNumNewAffaire()", "10");
     row("GetNumArchAffaire()", "13");
     row("Get_Num_arch(100)", "2023/7");
     row("Get_Num_arch(101)", null);

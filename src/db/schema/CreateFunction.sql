@@ -23,25 +23,37 @@ END
 $$
 
 -- Opens the continuation of case p_id at court class p_classe (appeal, cassation).
+-- It numbers a new case: it holds the case editor's numbering lock meanwhile.
 DROP PROCEDURE IF EXISTS `addRECOURS`;
 CREATE PROCEDURE `addRECOURS`(IN p_id BIGINT, IN p_classe INT)
     MODIFIES SQL DATA
 BEGIN
-  DECLARE v_num INT DEFAULT GetNumNewAffaire();
+  DECLARE v_num INT DEFAULT NULL;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    DO RELEASE_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'));
+    RESIGNAL;
+  END;
+  IF IFNULL(GET_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'), 15), 0) <> 1 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the case numbering lock is busy';
+  END IF;
+  SET v_num = GetNumNewAffaire();
   INSERT INTO affaire (af_Num, af_NumCourt, af_Class, af_TypeClient, af_Client, af_objectife,
                        af_DateDossier, af_Contre, af_Anne, af_Arch, Af_Nature)
   SELECT v_num, af_NumCourt, p_classe, af_TypeClient, af_Client, af_objectife,
          af_DateDossier, af_Contre, YEAR(CURDATE()), 1, Af_Nature
     FROM affaire WHERE af_Id = p_id;
+  DO RELEASE_LOCK(CONCAT('maktab.', DATABASE(), '.case_number'));
 END
 $$
 
+-- The year's next office number, past every case of the year, deleted ones
+-- too: a deleted case keeps its hearings and history under its number.
 DROP FUNCTION IF EXISTS `GetNumNewAffaire`;
 CREATE FUNCTION `GetNumNewAffaire`() RETURNS int(11)
     NOT DETERMINISTIC
     READS SQL DATA
-RETURN IFNULL((SELECT MAX(af_Num) FROM affaire
-                WHERE deleted = 0 AND af_Anne = YEAR(CURDATE())), 0) + 1
+RETURN IFNULL((SELECT MAX(af_Num) FROM affaire WHERE af_Anne = YEAR(CURDATE())), 0) + 1
 $$
 
 DROP FUNCTION IF EXISTS `GetNumArchAffaire`;

@@ -39,7 +39,11 @@ CREATE TABLE `affaire` (
   `created_at` timestamp NULL DEFAULT current_timestamp(),
   `updated_at` timestamp NULL DEFAULT current_timestamp(),
   `deleted` tinyint(4) DEFAULT 0,
+  -- The office number while the case is live: NULL once deleted, so the
+  -- unique key below holds live cases only.
+  `af_live_num` int(11) GENERATED ALWAYS AS (IF(`deleted` = 0, `af_Num`, NULL)) VIRTUAL,
   PRIMARY KEY (`af_Id`),
+  UNIQUE KEY `affaire_live_num` (`af_live_num`, `af_Anne`),
   KEY `affaire_num_anne` (`af_Num`, `af_Anne`),
   KEY `affaire_anne` (`af_Anne`),
   KEY `affaire_client` (`af_Client`),

@@ -1,0 +1,246 @@
+#include "db/OfficeRepair.h"
+
+#include "db/SchemaRunner.h"
+#include "db/ScopedConnection.h"
+
+#include "core/DbError.h"
+#include "core/Sql.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace maktab::db {
+
+namespace {
+
+QString quoteId(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
+}
+
+QString key(const QString &kind, const QString &name) { return kind + QLatin1Char(' ') + name.toLower(); }
+
+// "kind name" of every trigger, routine and view of the current database.
+QStringList presentObjects(const QSqlDatabase &db)
+{
+    QStringList out;
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT 'TRIGGER', TRIGGER_NAME FROM information_schema.TRIGGERS "
+                                               "WHERE TRIGGER_SCHEMA = DATABASE() "
+                                               "UNION ALL SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES "
+                                               "WHERE ROUTINE_SCHEMA = DATABASE() "
+                                               "UNION ALL SELECT 'VIEW', TABLE_NAME FROM information_schema.VIEWS "
+                                               "WHERE TABLE_SCHEMA = DATABASE()"));
+    while (q.next())
+        out << q.value(0).toString().toUpper() + QLatin1Char(' ') + q.value(1).toString();
+    return out;
+}
+
+// Routines and triggers keep the sql_mode they were created with: the server's own.
+void useServerSqlMode(const QSqlDatabase &db)
+{
+    sql::execPlain(db, QStringLiteral("SET SESSION sql_mode = @@GLOBAL.sql_mode"));
+}
+
+void create(const QSqlDatabase &db, const BaseObject &o)
+{
+    QSqlQuery q(db);
+    if (!q.exec(o.statement))
+        throw DbError(QStringLiteral("%1 %2: %3").arg(o.kind.toLower(), o.name, q.lastError().text().trimmed()));
+}
+
+bool tableExists(const QSqlDatabase &db, const QString &schema, const QString &table)
+{
+    return sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                                          "AND TABLE_NAME = ?"),
+                       {schema, table})
+               .toInt()
+           > 0;
+}
+
+} // namespace
+
+const QList<BaseObject> &baseObjects()
+{
+    static const QList<BaseObject> objects = [] {
+        static const QRegularExpression head(
+            QStringLiteral("^CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:ALGORITHM\\s*=\\s*\\w+\\s+)?(?:DEFINER\\s*=\\s*\\S+\\s+)?"
+                           "(?:SQL\\s+SECURITY\\s+\\w+\\s+)?(TRIGGER|FUNCTION|PROCEDURE|VIEW)\\s+`?([A-Za-z0-9_$]+)`?"),
+            QRegularExpression::CaseInsensitiveOption);
+        QList<BaseObject> routines, triggers, views;
+        for (const QString &part : {QStringLiteral("CreateTriggers"), QStringLiteral("CreateFunction"),
+                                    QStringLiteral("CreateViews")}) {
+            for (const QString &s : splitStatements(baseScriptPart(part))) {
+                const QRegularExpressionMatch m = head.match(s);
+                if (!m.hasMatch())
+                    continue;
+                const BaseObject o{m.captured(1).toUpper(), m.captured(2), s};
+                (o.kind == QLatin1String("TRIGGER") ? triggers : o.kind == QLatin1String("VIEW") ? views : routines) << o;
+            }
+        }
+        return routines + triggers + views;
+    }();
+    return objects;
+}
+
+QStringList missingBaseObjects(const QSqlDatabase &db)
+{
+    QSet<QString> present;
+    for (const QString &p : presentObjects(db)) {
+        const int sp = p.indexOf(QLatin1Char(' '));
+        present.insert(key(p.left(sp), p.mid(sp + 1)));
+    }
+    QStringList missing;
+    for (const BaseObject &o : baseObjects())
+        if (!present.contains(key(o.kind, o.name)))
+            missing << o.kind + QLatin1Char(' ') + o.name;
+    return missing;
+}
+
+QStringList createMissingBaseObjects(const QSqlDatabase &db)
+{
+    const QStringList missing = missingBaseObjects(db);
+    if (missing.isEmpty())
+        return {};
+    const QSet<QString> wanted(missing.begin(), missing.end());
+    const QString savedMode = sql::scalar(db, QStringLiteral("SELECT @@SESSION.sql_mode")).toString();
+    useServerSqlMode(db);
+    for (const BaseObject &o : baseObjects())
+        if (wanted.contains(o.kind + QLatin1Char(' ') + o.name))
+            create(db, o);
+    sql::exec(db, QStringLiteral("SET SESSION sql_mode = ?"), {savedMode});
+    return missing;
+}
+
+void replaceWithBaseObjects(const QSqlDatabase &db)
+{
+    const QString savedMode = sql::scalar(db, QStringLiteral("SELECT @@SESSION.sql_mode")).toString();
+    // Views first (they call routines), then triggers, then routines.
+    QStringList present = presentObjects(db);
+    std::sort(present.begin(), present.end(), [](const QString &a, const QString &b) {
+        auto rank = [](const QString &k) { return k.startsWith(QLatin1String("VIEW ")) ? 0 : k.startsWith(QLatin1String("TRIGGER ")) ? 1 : 2; };
+        return rank(a) < rank(b);
+    });
+    for (const QString &p : present) {
+        const int sp = p.indexOf(QLatin1Char(' '));
+        sql::execPlain(db, QStringLiteral("DROP %1 IF EXISTS %2").arg(p.left(sp), quoteId(p.mid(sp + 1))));
+    }
+    useServerSqlMode(db);
+    for (const BaseObject &o : baseObjects())
+        create(db, o);
+    sql::exec(db, QStringLiteral("SET SESSION sql_mode = ?"), {savedMode});
+}
+
+QString addLiveNumberKey(const QSqlDatabase &db)
+{
+    const bool present = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
+                                                        "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'affaire' "
+                                                        "AND COLUMN_NAME = 'af_live_num'"))
+                             .toInt()
+                         > 0;
+    if (present || !tableExists(db, sql::scalar(db, QStringLiteral("SELECT DATABASE()")).toString(), QStringLiteral("affaire")))
+        return {};
+    const int shared = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM affaire WHERE deleted = 0 "
+                                                      "GROUP BY af_Num, af_Anne HAVING COUNT(*) > 1) d"))
+                           .toInt();
+    if (shared > 0)
+        return QStringLiteral("live case numbers not made unique: %1 numbers are shared by live cases").arg(shared);
+    sql::execPlain(db, QStringLiteral("ALTER TABLE affaire ADD COLUMN `af_live_num` int(11) GENERATED ALWAYS AS "
+                                      "(IF(`deleted` = 0, `af_Num`, NULL)) VIRTUAL, "
+                                      "ADD UNIQUE KEY `affaire_live_num` (`af_live_num`, `af_Anne`)"));
+    return QStringLiteral("live case numbers made unique");
+}
+
+QString restoreJournalTable() { return QStringLiteral("restore_journal"); }
+
+QString restoreLockName(const QString &office)
+{
+    // Named locks are at most 64 characters; an office name may take 56.
+    return QStringLiteral("maktab.restore.")
+           + QString::fromLatin1(QCryptographicHash::hash(office.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString previousTablePrefix() { return QStringLiteral("__prev_"); }
+
+QString RepairReport::describe() const
+{
+    QStringList parts;
+    if (!error.isEmpty())
+        parts << QStringLiteral("the office could not be checked: ") + error;
+    if (restoreUndone)
+        parts << QStringLiteral("an interrupted restore was undone; the office holds its previous data");
+    if (restoreFinished)
+        parts << QStringLiteral("an interrupted restore was finished; the office holds the restored data");
+    if (!recreated.isEmpty())
+        parts << QStringLiteral("recreated: ") + recreated.join(QStringLiteral(", "));
+    if (!liveNumberKey.isEmpty())
+        parts << liveNumberKey;
+    return parts.join(QLatin1Char('\n'));
+}
+
+RepairReport finishInterruptedRestore(const QSqlDatabase &db, const QString &office)
+{
+    RepairReport r;
+    if (!databaseExists(db, office))
+        return r;
+    const QString journal = quoteId(office) + QLatin1Char('.') + quoteId(restoreJournalTable());
+    if (tableExists(db, office, restoreJournalTable())) {
+        QStringList scratches;
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT scratch FROM ") + journal);
+        while (q.next())
+            scratches << q.value(0).toString();
+        for (const QString &scratch : scratches) {
+            // The swap is one RENAME: the office's previous tables in the
+            // scratch database show it happened.
+            const bool swapped =
+                sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                                               "AND LEFT(TABLE_NAME, ?) = ?"),
+                            {scratch, previousTablePrefix().size(), previousTablePrefix()})
+                    .toInt()
+                > 0;
+            (swapped ? r.restoreFinished : r.restoreUndone) = true;
+            if (scratch == restoreScratchName(office))
+                sql::execPlain(db, QStringLiteral("DROP DATABASE IF EXISTS ") + quoteId(scratch));
+            sql::exec(db, QStringLiteral("DELETE FROM ") + journal + QStringLiteral(" WHERE scratch = ?"), {scratch});
+        }
+    }
+    sql::execPlain(db, QStringLiteral("USE ") + quoteId(office));
+    r.recreated = createMissingBaseObjects(db);
+    r.liveNumberKey = addLiveNumberKey(db);
+    return r;
+}
+
+RepairReport repairOffice(const DbParams &params)
+{
+    RepairReport r;
+    ScopedConnection c(params, QString());
+    if (!c.isOpen()) {
+        r.error = c.error();
+        return r;
+    }
+    try {
+        if (!databaseExists(c.db(), params.database)) {
+            r.skipped = true;
+            return r;
+        }
+        // A restore running now holds the lock: it finishes its own work. A
+        // restore just killed may hold it until the server ends its statement.
+        const QVariant got = sql::scalar(c.db(), QStringLiteral("SELECT GET_LOCK(?, 5)"), {restoreLockName(params.database)});
+        if (got.toInt() != 1) {
+            r.skipped = true;
+            return r;
+        }
+        r = finishInterruptedRestore(c.db(), params.database);
+        sql::exec(c.db(), QStringLiteral("SELECT RELEASE_LOCK(?)"), {restoreLockName(params.database)});
+    } catch (const DbError &e) {
+        r.error = e.message();
+    }
+    return r;
+}
+
+} // namespace maktab::db
