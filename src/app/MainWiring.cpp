@@ -112,7 +112,14 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         return true;
     });
 
-    // Closing: end the program or log another account in.
+    // Closing: end the program or log another account in through a new login
+    // window, which connects again and reads the accounts as they are now.
+    bureaux.setWindowHandler(Window::CloseChangeUser, [&data, &login](QWidget *p) {
+        TFLogin fresh(data, p);
+        fresh.setProvisioningBase(login.provisioningBase());
+        QObject::connect(&fresh, &TFLogin::exitRequested, qApp, [] { QApplication::exit(0); });
+        return fresh.run();
+    });
     bureaux.setCloseHandler([&bureaux] {
         TFChoixClose dlg(&bureaux);
         switch (prompter().exec(&dlg)) {
@@ -120,7 +127,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
             QApplication::exit(0);
             break;
         case TFChoixClose::ChangeUser:
-            bureaux.runWindow(Window::ChangeUser);
+            bureaux.runWindow(Window::CloseChangeUser);
             break;
         default:
             break;
@@ -153,7 +160,10 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         browser->setActionHandler(TFSowAffaire::Action::Print, [&data, browser](qint64) {
             printSchedule(data, browser->currentQuery(), QStringLiteral("قائمة القضايا"), browser);
         });
-        QObject::connect(browser, &TFSowAffaire::closed, &bureaux, [&bureaux] { bureaux.RefrechNbAffaire(); });
+        QObject::connect(browser, &TFSowAffaire::closed, &bureaux, [&bureaux] {
+            bureaux.RefrechNbAffaire();
+            bureaux.refreshCaseList();
+        });
         return true;
     });
     // The advanced search shows its results in the main window's grid.

@@ -1,5 +1,6 @@
 #include "cases/CaseStore.h"
 
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
@@ -148,6 +149,7 @@ std::optional<CaseRecord> CaseStore::load(qint64 afId) const
 NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
                                     const std::optional<FirstHearing> &hearing)
 {
+    const ChangeNotice notice;
     CaseNumberLock lock(m_db);
     Transaction tx(m_db);
     NewCaseResult res;
@@ -197,6 +199,7 @@ NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
 
 void CaseStore::updateCase(const CaseRecord &rec)
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE affaire SET af_Class = ?, af_TypeClient = ?, af_Client = ?, af_objectife = ?, "
                              "af_DateDossier = ?, af_Contre = ?, af_Observation = ?, af_Prix = ?, Af_Lieu = ?, "
@@ -215,6 +218,7 @@ void CaseStore::updateCase(const CaseRecord &rec)
 
 qint64 CaseStore::addCourt(const CourtRecord &c)
 {
+    const ChangeNotice notice;
     const qint64 key = sql::scalar(m_db,
                                    QStringLiteral("SELECT NewRowKey(CONCAT_WS('|', ?, SYSDATE(6), CRC32(0x04C11DB7)))"),
                                    {c.nom})
@@ -228,6 +232,7 @@ qint64 CaseStore::addCourt(const CourtRecord &c)
 
 void CaseStore::softDelete(qint64 afId)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE affaire SET deleted = 1 WHERE af_Id = ?"), {afId});
 }
 
@@ -238,6 +243,7 @@ int CaseStore::nextArchiveNumber() const
 
 void CaseStore::archive(qint64 afId, const QString &number, const QString &year)
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE affaire SET af_Arch = 4, af_num_arch = ?, "
                              "af_date_arch = DATE_FORMAT(CURRENT_TIMESTAMP, CONCAT(?, '-%m-%d')) WHERE af_Id = ?"),
@@ -246,6 +252,7 @@ void CaseStore::archive(qint64 afId, const QString &number, const QString &year)
 
 void CaseStore::undoArchive(qint64 afId)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE affaire SET af_Arch = IF(VERDICT IS NULL, 2, 3) WHERE af_Id = ?"), {afId});
 }
 

@@ -1,6 +1,7 @@
 #include "cases/TFDetails.h"
 
 #include "cases/TAdd_action.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "ui/Prompter.h"
@@ -100,6 +101,11 @@ TFDetails::TFDetails(TFData &data, const QString &caseKey, QWidget *parent)
     , m_data(data)
     , m_afId(caseKey.trimmed().toLongLong())
 {
+    // The typed fields stay as they are; the lists show what was saved elsewhere.
+    DataChanges::follow(this, [this] {
+        loadHearings();
+        loadActions();
+    });
     setObjectName(QStringLiteral("TFDetails"));
     setWindowTitle(kTitle);
     setLayoutDirection(Qt::RightToLeft);

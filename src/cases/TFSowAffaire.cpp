@@ -5,6 +5,7 @@
 #include "cases/TFArchiveDlg.h"
 #include "cases/TF_ADD_AFFAIRE.h"
 #include "cases/TFilter.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
@@ -58,6 +59,7 @@ TFSowAffaire::TFSowAffaire(TFData &data, GridServices &grids, QWidget *parent)
     , m_data(data)
     , m_grids(grids)
 {
+    DataChanges::follow(this, [this] { refresh(); });
     setObjectName(QStringLiteral("TFSowAffaire"));
     setWindowTitle(kTitle);
     setLayoutDirection(Qt::RightToLeft);

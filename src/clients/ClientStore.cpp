@@ -1,5 +1,6 @@
 #include "clients/ClientStore.h"
 
+#include "core/DataChanges.h"
 #include "core/Sql.h"
 
 #include <QSqlRecord>
@@ -72,6 +73,7 @@ std::optional<ClientRecord> ClientStore::load(qint64 id) const
 
 qint64 ClientStore::insert(const ClientRecord &rec)
 {
+    const ChangeNotice notice;
     // The key comes from the database's own key helper (the same inputs as the
     // insert trigger); a row inserted with a key keeps it, so the new client is
     // known by its key, whatever other workstations insert meanwhile.
@@ -88,6 +90,7 @@ qint64 ClientStore::insert(const ClientRecord &rec)
 
 void ClientStore::update(const ClientRecord &rec)
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE client SET Cl_Nom = ?, Cl_Prenom = ?, Cl_tell = ?, Cl_tell2 = ?, Cl_Email = ?, "
                              "Cl_date = ?, Cl_lieu = ?, CL_type = ? WHERE Cl_Id = ?"),
@@ -102,6 +105,7 @@ double ClientStore::credit(qint64 id) const
 
 void ClientStore::softDelete(qint64 id)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE client SET deleted = 1 WHERE Cl_Id = ?"), {id});
 }
 

@@ -1,6 +1,7 @@
 #include "clients/ContactStore.h"
 
 #include "core/BoundQuery.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 
@@ -85,6 +86,7 @@ qint64 ContactStore::newKey(const QString &seed) const
 
 qint64 ContactStore::addPerson(const ContactRecord &r) const
 {
+    const ChangeNotice notice;
     const qint64 key = newKey(r.name);
     sql::exec(m_db,
               QStringLiteral("INSERT INTO client (Cl_Id, Cl_Nom, Cl_Prenom, Cl_tell, Cl_tell2, Cl_Email, Cl_date, "
@@ -95,6 +97,7 @@ qint64 ContactStore::addPerson(const ContactRecord &r) const
 
 void ContactStore::updatePerson(const ContactRecord &r) const
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE client SET Cl_Nom = ?, Cl_Prenom = ?, Cl_tell = ?, Cl_tell2 = ?, Cl_Email = ?, "
                              "Cl_date = ?, Cl_lieu = ?, CL_type = ? WHERE Cl_Id = ?"),
@@ -115,6 +118,7 @@ ContactCourt ContactStore::court(qint64 id) const
 
 qint64 ContactStore::addCourt(const ContactCourt &r) const
 {
+    const ChangeNotice notice;
     const qint64 key = newKey(r.name);
     sql::exec(m_db,
               QStringLiteral("INSERT INTO court (Co_id, Co_Nom, co_class, Co_wilaya, Co_Tell, Co_fax, Co_Email) "
@@ -125,6 +129,7 @@ qint64 ContactStore::addCourt(const ContactCourt &r) const
 
 void ContactStore::updateCourt(const ContactCourt &r) const
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE court SET Co_Nom = ?, co_class = ?, Co_wilaya = ?, Co_Tell = ?, Co_fax = ?, "
                              "Co_Email = ? WHERE Co_id = ?"),
@@ -133,6 +138,7 @@ void ContactStore::updateCourt(const ContactCourt &r) const
 
 ContactStore::DeleteOutcome ContactStore::deleteClient(qint64 id) const
 {
+    const ChangeNotice notice;
     const QVariant credit = sql::scalar(m_db, QStringLiteral("SELECT Credit FROM vclients WHERE Cl_Id = ?"), {id});
     if (!credit.isValid())
         return DeleteOutcome::NotFound;

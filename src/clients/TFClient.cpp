@@ -2,6 +2,7 @@
 
 #include "clients/ClientStore.h"
 #include "clients/TAddCient.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "ui/GridServices.h"
@@ -29,6 +30,7 @@ TFClient::TFClient(TFData &data, GridServices &grids, QWidget *parent)
     , m_data(data)
     , m_grids(grids)
 {
+    DataChanges::follow(this, [this] { reload(); });
     setObjectName(QStringLiteral("TFClient"));
     setWindowTitle(kTitle);
     setLayoutDirection(Qt::RightToLeft);

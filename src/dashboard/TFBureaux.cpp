@@ -1,6 +1,7 @@
 #include "dashboard/TFBureaux.h"
 
 #include "cases/TFSelectDate.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
@@ -54,6 +55,13 @@ TFBureaux::TFBureaux(TFData &data, QWidget *parent)
     , m_data(data)
     , m_grid(data.config())
 {
+    // Saves made in any window show in the list and the counters once logged in.
+    DataChanges::follow(this, [this] {
+        if (!m_data.isConnected() || m_data.GetUserID().isEmpty())
+            return;
+        refreshCaseList();
+        RefrechNbAffaire();
+    });
     setObjectName(QStringLiteral("FBureaux"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(kCaption);
@@ -528,6 +536,7 @@ bool TFBureaux::runWindow(Window window)
                 m_photo->hide();
             break;
         case Window::ChangeUser:
+        case Window::CloseChangeUser:
         case Window::SwitchLawyer:
             // Another account: its skin, language, counters and lists.
             if (ok) {
