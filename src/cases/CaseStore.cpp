@@ -2,6 +2,7 @@
 
 #include "core/DataChanges.h"
 #include "core/DbError.h"
+#include "core/SearchText.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
 
@@ -282,9 +283,12 @@ namespace {
 QString browserSelect() { return QStringLiteral("SELECT ") + selectList(CaseStore::browserFields()) + QStringLiteral(" FROM vaffaire WHERE"); }
 
 // Text searched by the quick searches; the separator keeps a match inside one field.
-const QString kSearchText = QStringLiteral(
-    "CONCAT_WS(CHAR(10), af_Num, Clnom, Cl_Prenom, af_TypeClient, af_Contre, af_objectife, Fnum, af_NumCourt, "
-    "FDATE, Af_Lieu, CONom) LIKE ? ESCAPE '!'");
+BoundQuery searchCondition(const QString &typed)
+{
+    return search::likeCondition(QStringLiteral("CONCAT_WS(CHAR(10), af_Num, Clnom, Cl_Prenom, af_TypeClient, af_Contre, "
+                                                "af_objectife, Fnum, af_NumCourt, FDATE, Af_Lieu, CONom)"),
+                                 typed);
+}
 } // namespace
 
 BoundQuery CaseStore::tabQuery(int state, int classe, const QVariant &nature, int userId)
@@ -323,8 +327,9 @@ BoundQuery CaseStore::natureQuery(int state, int classe, const QVariant &nature,
 BoundQuery CaseStore::quickSearchQuery(const QString &text, int userId)
 {
     BoundQuery q;
-    q.statement = browserSelect() + kVisible + QStringLiteral("AND ") + kSearchText + QStringLiteral(" ORDER BY FDATE ASC");
-    q.values << userId << likeContains(text);
+    const BoundQuery found = searchCondition(text);
+    q.statement = browserSelect() + kVisible + QStringLiteral("AND ") + found.statement + QStringLiteral(" ORDER BY FDATE ASC");
+    q.values << userId << found.values;
     return q;
 }
 
@@ -347,9 +352,9 @@ BoundQuery CaseStore::filterQuery(FilterField field, int state, const QString &t
         typed.replace(QLatin1Char('/'), QLatin1Char('-'));   // dates read back as yyyy-mm-dd
     BoundQuery q;
     // Wrapped so that a title click can append its ordering after the limit.
-    q.statement = QStringLiteral("SELECT * FROM (") + browserSelect() + kVisible + QStringLiteral("AND ")
-                  + QLatin1String(expressions[field]) + QStringLiteral(" LIKE ? ESCAPE '!'");
-    q.values << userId << likeContains(typed);
+    const BoundQuery found = search::likeCondition(QLatin1String(expressions[field]), typed);
+    q.statement = QStringLiteral("SELECT * FROM (") + browserSelect() + kVisible + QStringLiteral("AND ") + found.statement;
+    q.values << userId << found.values;
     if (state > 0) {
         q.statement += QStringLiteral(" AND af_Arch = ?");
         q.values << state;
@@ -376,8 +381,9 @@ BoundQuery CaseStore::pickerQuery(const QString &text, int userId)
     if (text.isEmpty()) {
         q.statement += QStringLiteral("ORDER BY created_at");
     } else {
-        q.statement += QStringLiteral("AND ") + kSearchText + QStringLiteral(" ORDER BY created_at LIMIT 20");
-        q.values << likeContains(text);
+        const BoundQuery found = searchCondition(text);
+        q.statement += QStringLiteral("AND ") + found.statement + QStringLiteral(" ORDER BY created_at LIMIT 20");
+        q.values << found.values;
     }
     return q;
 }

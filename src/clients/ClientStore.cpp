@@ -1,6 +1,7 @@
 #include "clients/ClientStore.h"
 
 #include "core/DataChanges.h"
+#include "core/SearchText.h"
 #include "core/Sql.h"
 
 #include <QSqlRecord>
@@ -25,9 +26,10 @@ BoundQuery ClientStore::listQuery(const QString &search, bool debtorsOnly)
         "SELECT Cl_Nom, Cl_date, Cl_tell, Nbr_Affaire, Total_Affaire, Versement, Credit, Cl_lieu, Cl_Id "
         "FROM vclients WHERE CL_type = 0");
     if (!search.isEmpty()) {
-        q.statement += QStringLiteral(
-            " AND CONCAT_WS(CHAR(10), Cl_Nom, Cl_Prenom, Cl_tell, Cl_tell2) LIKE ? ESCAPE '!'");
-        q.values << likeContains(search);
+        const BoundQuery found =
+            maktab::search::likeCondition(QStringLiteral("CONCAT_WS(CHAR(10), Cl_Nom, Cl_Prenom, Cl_tell, Cl_tell2)"), search);
+        q.statement += QStringLiteral(" AND ") + found.statement;
+        q.values << found.values;
     }
     if (debtorsOnly)
         q.statement += QStringLiteral(" AND Credit > 0");
@@ -44,8 +46,10 @@ BoundQuery ClientStore::pickerQuery(const QString &search)
     if (search.isEmpty()) {
         q.statement += QStringLiteral(" ORDER BY Cl_Id DESC LIMIT 50");
     } else {
-        q.statement += QStringLiteral(" AND CONCAT_WS(CHAR(10), Cl_Nom, Cl_Prenom) LIKE ? ESCAPE '!' LIMIT 50");
-        q.values << likeContains(search);
+        const BoundQuery found =
+            maktab::search::likeCondition(QStringLiteral("CONCAT_WS(CHAR(10), Cl_Nom, Cl_Prenom)"), search);
+        q.statement += QStringLiteral(" AND ") + found.statement + QStringLiteral(" LIMIT 50");
+        q.values << found.values;
     }
     return q;
 }

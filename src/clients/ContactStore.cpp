@@ -2,6 +2,7 @@
 
 #include "core/BoundQuery.h"
 #include "core/DataChanges.h"
+#include "core/SearchText.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 
@@ -34,11 +35,13 @@ QList<ContactRow> ContactStore::list(int tab, const QString &search) const
     if (!courts)
         values << tab;
     if (searching) {
-        statement += courts ? QStringLiteral("AND CONCAT(Co_Nom, IFNULL(Co_Tell, ''), IFNULL(Co_fax, ''), "
-                                             "IFNULL(Co_wilaya, ''), IFNULL(Co_Email, '')) LIKE ? ESCAPE '!' ")
-                            : QStringLiteral("AND CONCAT(Cl_Nom, IFNULL(Cl_Prenom, ''), IFNULL(Cl_tell, ''), "
-                                             "IFNULL(Cl_tell2, ''), IFNULL(Cl_lieu, ''), IFNULL(Cl_Email, '')) LIKE ? ESCAPE '!' ");
-        values << likeContains(search);
+        const QString searched = courts ? QStringLiteral("CONCAT(Co_Nom, IFNULL(Co_Tell, ''), IFNULL(Co_fax, ''), "
+                                                         "IFNULL(Co_wilaya, ''), IFNULL(Co_Email, ''))")
+                                        : QStringLiteral("CONCAT(Cl_Nom, IFNULL(Cl_Prenom, ''), IFNULL(Cl_tell, ''), "
+                                                         "IFNULL(Cl_tell2, ''), IFNULL(Cl_lieu, ''), IFNULL(Cl_Email, ''))");
+        const BoundQuery found = maktab::search::likeCondition(searched, search);
+        statement += QStringLiteral("AND ") + found.statement + QLatin1Char(' ');
+        values << found.values;
     }
     statement += QStringLiteral("ORDER BY created_at, ") + (courts ? QStringLiteral("Co_id") : QStringLiteral("Cl_Id"));
     if (searching)

@@ -1,6 +1,7 @@
 #include "core/Config.h"
 #include "core/DbError.h"
 #include "core/Password.h"
+#include "core/SearchText.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
 #include "support/TestDb.h"
@@ -30,6 +31,8 @@ private slots:
     void getFiel();
     void passwords();
     void accountAndCaseFolder();
+    void searchForm_data();
+    void searchForm();
 };
 
 void TstCore::bootstrapFreshWorkstation()
@@ -222,6 +225,32 @@ void TstCore::accountAndCaseFolder()
     data.RefrechIDRetard();
     QCOMPARE(sql::scalar(data.db(), QStringLiteral("SELECT id_af FROM retard WHERE Re_id = 1")).toLongLong(), 777LL);
     QVERIFY(sql::scalar(data.db(), QStringLiteral("SELECT id_af FROM retard WHERE Re_id = 2")).isNull());
+}
+
+void TstCore::searchForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("hamza above") << "أحمد" << "احمد";
+    QTest::newRow("hamza below") << "إيمان" << "ايمان";
+    QTest::newRow("madda") << "آمال" << "امال";
+    QTest::newRow("wasla") << "ٱلحق" << "الحق";
+    QTest::newRow("alef maqsura") << "ليلى" << "ليلي";
+    QTest::newRow("teh marbuta") << "فاطمة" << "فاطمه";
+    QTest::newRow("Arabic-Indic digits") << "٠١٢٣٤٥٦٧٨٩" << "0123456789";
+    QTest::newRow("hamza on waw and seat kept") << "مؤسسة شاطئ" << "مؤسسه شاطئ";
+    QTest::newRow("latin and signs unchanged") << "O'Neil 50%_!" << "O'Neil 50%_!";
+}
+
+// The application's and the database's forms agree, character for character.
+void TstCore::searchForm()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, form);
+    QCOMPARE(search::normalize(text), form);
+    static DbParams params;
+    static QSqlDatabase db = test::createOfficeDb(QStringLiteral("search"), &params);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT SearchKey(?)"), {text}).toString(), form);
 }
 
 QTEST_MAIN(TstCore)
