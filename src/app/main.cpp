@@ -4,6 +4,7 @@
 #include "core/TFData.h"
 #include "dashboard/TFBureaux.h"
 #include "login/TFLogin.h"
+#include "ui/ArabicUi.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Maktab"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    maktab::arabic::install(app);
 
     maktab::Config config;
     maktab::TFData data(config);

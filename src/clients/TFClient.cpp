@@ -5,6 +5,7 @@
 #include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/ArabicUi.h"
 #include "ui/GridServices.h"
 #include "ui/Prompter.h"
 
@@ -59,6 +60,7 @@ TFClient::TFClient(TFData &data, GridServices &grids, QWidget *parent)
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
+    arabic::keepLeftToRight(m_grid, ColTell);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -7,7 +7,7 @@ namespace maktab::fmt {
 
 QString date(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return d.isValid() ? d.toString(QLatin1String(kDateFormat)) : QString();
 }
 
 QString dateValue(const QVariant &v)
@@ -36,6 +36,14 @@ QString money(double amount)
         whole.insert(i, QLatin1Char(' '));
     return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.')
            + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString isolated(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
+    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 } // namespace maktab::fmt

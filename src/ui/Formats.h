@@ -6,6 +6,9 @@
 
 namespace maktab::fmt {
 
+// The one date format shown to users.
+inline constexpr const char *kDateFormat = "dd/MM/yyyy";
+
 // "dd/MM/yyyy"; empty for a null or invalid date.
 QString date(const QDate &d);
 // A date column value (QDate, QDateTime or "yyyy-MM-dd" text) as date(); other values unchanged.
@@ -14,5 +17,7 @@ QString dateValue(const QVariant &v);
 QString time(const QTime &t);
 // Amount with two decimals and thin grouping: 1234567.5 -> "1 234 567.50".
 QString money(double amount);
+// `text` kept left to right inside Arabic text (a phone number stays "+213 …").
+QString isolated(const QString &text);
 
 } // namespace maktab::fmt
