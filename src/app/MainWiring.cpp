@@ -18,8 +18,8 @@
 #include "core/TFData.h"
 #include "dashboard/TFBureaux.h"
 #include "documents/PrintedLists.h"
-#include "finance/TPrinter.h"
 #include "login/TFLogin.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QApplication>
@@ -34,18 +34,17 @@ using CaseCommand = TFBureaux::CaseCommand;
 
 qint64 caseKey(const QSqlRecord &row) { return row.value(QStringLiteral("af_Id")).toLongLong(); }
 
-// The hearing schedule of whatever list `query` gives, under a title the user confirms.
-void printSchedule(TFData &data, const BoundQuery &query, const QString &defaultTitle, QWidget *parent)
+// The hearing schedule of whatever list `query` gives (nothing is asked first).
+void printSchedule(TFData &data, const BoundQuery &query, QWidget *parent)
 {
-    QString title = defaultTitle;
-    if (!TPrinter::askTitle(parent, title))
+    QList<ScheduleRow> rows;
+    if (!query.isEmpty()
+        && !dbCall(parent, QStringLiteral("جدول الجلسات"), [&] {
+               QSqlQuery q = query.run(data.db());
+               rows = PrintedLists::scheduleRows(q);
+           }))
         return;
-    try {
-        QSqlQuery q = query.run(data.db());
-        PrintedLists::printHearingSchedule(data, title, PrintedLists::scheduleRows(q), parent);
-    } catch (const DbError &e) {
-        prompter().error(parent, QString(), e.message());
-    }
+    PrintedLists::printHearingSchedule(data, QString(), rows, parent);
 }
 
 // The person and court dialogs as the contacts book uses them.
@@ -158,7 +157,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         for (const auto &[action, command] : actions)
             browser->setActionHandler(action, [&data, browser, command](qint64 afId) { command(data, afId, browser); });
         browser->setActionHandler(TFSowAffaire::Action::Print, [&data, browser](qint64) {
-            printSchedule(data, browser->currentQuery(), QStringLiteral("قائمة القضايا"), browser);
+            printSchedule(data, browser->currentQuery(), browser);
         });
         QObject::connect(browser, &TFSowAffaire::closed, &bureaux, [&bureaux] {
             bureaux.RefrechNbAffaire();
@@ -188,7 +187,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
             return run(data, caseKey(row), p);
         });
     bureaux.setCaseCommandHandler(CaseCommand::PrintList, [&data, &bureaux](QWidget *p, const QSqlRecord &) {
-        printSchedule(data, bureaux.currentStatement(), QStringLiteral("جدول الجلسات"), p);
+        printSchedule(data, bureaux.currentStatement(), p);
         return false;
     });
 

@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolBar>
 
@@ -65,6 +67,16 @@ QString ReportPrinter::table(const QStringList &headings, const QList<QStringLis
     html += QStringLiteral("<thead>") + cells(headings, "th", "center") + QStringLiteral("</thead>");
     for (const QStringList &row : rows)
         html += cells(row, "td", "right");
+    return html + QStringLiteral("</table>");
+}
+
+QString ReportPrinter::fields(const QList<Field> &lines, const QString &style)
+{
+    // Written value first: Qt lays the cells out left to right (see table()).
+    QString html = QStringLiteral("<table align=\"right\" cellspacing=\"0\" cellpadding=\"3\" style=\"%1\">").arg(style);
+    for (const Field &f : lines)
+        html += QStringLiteral("<tr><td align=\"right\">%2</td><td align=\"right\"><b>%1 :</b></td></tr>")
+                    .arg(escape(f.first.trimmed()), escape(f.second.trimmed()));
     return html + QStringLiteral("</table>");
 }
 
@@ -153,6 +165,12 @@ void ReportPrinter::preview(QWidget *parent) const
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter *p) { print(p); });
 
+    // Large enough for the whole tool bar (print and PDF stay in sight, no overflow handle).
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        dialog.resize(free.width() * 9 / 10, free.height() * 9 / 10);
+    }
+
     auto *exportPdfAction = new QAction(QStringLiteral("تصدير PDF"), &dialog);
     exportPdfAction->setObjectName(QStringLiteral("actExportPdf"));
     QObject::connect(exportPdfAction, &QAction::triggered, &dialog, [this, &dialog] {
@@ -166,10 +184,18 @@ void ReportPrinter::preview(QWidget *parent) const
         if (!exportPdf(path, &err))
             prompter().error(&dialog, m_name, QStringLiteral("تعذر حفظ الملف : ") + err);
     });
-    if (auto *bar = dialog.findChild<QToolBar *>())
+    if (auto *bar = dialog.findChild<QToolBar *>()) {
+        // The layouts have fixed pages: the page set-up and orientation buttons only mislead.
+        const QStringList fixedPage{QCoreApplication::translate("QPrintPreviewDialog", "Page setup"),
+                                    QCoreApplication::translate("QPrintPreviewDialog", "Portrait"),
+                                    QCoreApplication::translate("QPrintPreviewDialog", "Landscape")};
+        for (QAction *a : bar->actions())
+            if (fixedPage.contains(a->text()))
+                a->setVisible(false);
         bar->addAction(exportPdfAction);
-    else
+    } else {
         dialog.addAction(exportPdfAction);
+    }
     prompter().exec(&dialog);
 }
 
