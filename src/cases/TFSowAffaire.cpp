@@ -11,6 +11,7 @@
 #include "core/TFData.h"
 #include "ui/GridServices.h"
 #include "ui/Prompter.h"
+#include "ui/WindowFit.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -83,7 +84,7 @@ TFSowAffaire *TFSowAffaire::open(TFData &data, GridServices &grids, QWidget *par
     auto *w = new TFSowAffaire(data, grids, parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
-    w->showMaximized();
+    ui::showMaximised(w);
     w->tabChanged();
     return w;
 }
@@ -136,6 +137,9 @@ void TFSowAffaire::buildUi()
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("sTabControl1"));
     m_tabs->setExpanding(false);
+    // Every state's tab stays in sight: no scroll arrows hiding the last ones.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideRight);
     for (const QString &c : kTabCaptions)
         m_tabs->addTab(c);
 

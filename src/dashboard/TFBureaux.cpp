@@ -11,6 +11,7 @@
 #include "dashboard/UserOptionsStore.h"
 #include "ui/Prompter.h"
 #include "ui/Themes.h"
+#include "ui/WindowFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,10 +90,11 @@ TFBureaux::TFBureaux(TFData &data, QWidget *parent)
     // Right to left: the case area, the agenda on its left, the user panel at the far left.
     auto *caseArea = new QWidget(body);
     buildCaseArea(caseArea);
-    bodyRow->addWidget(caseArea, 1);
+    // The case list keeps most of the width: its date and cause columns stay in sight.
+    bodyRow->addWidget(caseArea, 3);
     auto *agenda = new QWidget(body);
     buildAgenda(agenda);
-    bodyRow->addWidget(agenda);
+    bodyRow->addWidget(agenda, 1);
     m_userPanel = new QFrame(body);
     buildUserPanel(m_userPanel);
     bodyRow->addWidget(m_userPanel);
@@ -117,7 +119,8 @@ TFBureaux::TFBureaux(TFData &data, QWidget *parent)
         if (m_syncStarter)
             m_syncStarter();
     });
-    resize(1280, 800);
+    resize(1280, 720);
+    ui::fitToScreen(this);
 }
 
 TFBureaux::~TFBureaux() = default;
@@ -234,7 +237,9 @@ void TFBureaux::buildCaseArea(QWidget *host)
         b->setCheckable(true);
         b->setText(tabCaption(i, 0));
         b->setFixedHeight(40);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Tabs share the strip and shrink with it (the user panel takes room beside).
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumWidth(60);
         m_tabGroup->addButton(b, i);
         m_tabButtons[i] = b;
         tabs->addWidget(b);
@@ -356,7 +361,9 @@ void TFBureaux::buildCaseArea(QWidget *host)
 void TFBureaux::buildAgenda(QWidget *host)
 {
     host->setObjectName(QStringLiteral("agenda"));
-    host->setFixedWidth(560);
+    host->setMinimumWidth(300);
+    host->setMaximumWidth(420);
+    host->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *col = new QVBoxLayout(host);
     col->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(QStringLiteral("المَوَاعِيدُ وَالآجَالُ"), host);
@@ -557,10 +564,11 @@ void TFBureaux::runCaseCommand(CaseCommand command)
 {
     const CaseHandler handler = m_caseHandlers.value(int(command));
     const std::optional<QSqlRecord> row = currentCase();
-    if (!handler || !row)
+    // The schedule prints the whole list; every other command needs a case.
+    if (!handler || (!row && command != CaseCommand::PrintList))
         return;
     try {
-        if (handler(this, *row)) {
+        if (handler(this, row.value_or(QSqlRecord()))) {
             refreshCaseList();
             RefrechNbAffaire();
         }
@@ -603,7 +611,7 @@ void TFBureaux::afterLogin()
     applyAccount();
     setWindowTitle(kCaption);
     setLayoutDirection(Qt::RightToLeft);
-    showMaximized();
+    ui::showMaximised(this);
     emit loggedIn();
 }
 
@@ -678,7 +686,7 @@ void TFBureaux::layoutTabs()
 {
     const int w = qMax(60, m_tabStrip->width() / HearingPeriods::kTabCount - 20);
     for (QToolButton *b : m_tabButtons)
-        b->setFixedWidth(w);
+        b->setMaximumWidth(w);
 }
 
 void TFBureaux::showAbout()

@@ -11,7 +11,6 @@
 #include "ui/Prompter.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -27,6 +26,7 @@
 #include <QStyle>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace maktab {
 
@@ -441,13 +441,13 @@ bool TFLogin::createDatabase()
     setStatus(QStringLiteral("جاري انشاء قواعد البيانات ..."));
     QSqlDatabase own = QSqlDatabase::database(m_ownConnection, false);
     const QString database = m_data.config().databaseName();
+    QString failure;
+    QString detail;
     {
         // No events are processed while the lock is held: another login of this
         // process waits at its own status line, not inside this one.
         db::CreationLock lock(own, database);
         const db::OfficeState state = db::officeState(own, database);
-        QString failure;
-        QString detail;
         if (!lock.acquired()) {
             failure = QStringLiteral("قاعدة البيانات قيد الإنشاء من جهاز آخر، أعد المحاولة بعد لحظات");
         } else if (state == db::OfficeState::Incomplete) {
@@ -460,14 +460,14 @@ bool TFLogin::createDatabase()
                 detail = dbErrorDetail(r.describe());
             }
         }
-        if (!failure.isEmpty()) {
-            m_status->setVisible(false);
-            if (detail.isEmpty())
-                prompter().error(this, kCaption, failure);
-            else
-                prompter().errorDetail(this, kCaption, failure, detail);
-            return false;
-        }
+    }
+    if (!failure.isEmpty()) {
+        m_status->setVisible(false);
+        if (detail.isEmpty())
+            prompter().error(this, kCaption, failure);
+        else
+            prompter().errorDetail(this, kCaption, failure, detail);
+        return false;
     }
     QString error;
     if (!m_data.openConnection(serverParams(true), &error)) {
