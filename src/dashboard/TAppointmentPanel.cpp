@@ -50,6 +50,7 @@ TAppointmentPanel::TAppointmentPanel(const AgendaItem &item, const QDateTime &no
     lblTime = new QLabel(AgendaLook::timeText(item, today), this);
     lblTime->setObjectName(QStringLiteral("lblTime"));
     lblTime->setFixedWidth(64);
+    lblTime->setWordWrap(true);   // "متبقي 12 يوم" takes two lines
     lblTime->setAlignment(Qt::AlignCenter);
     lblTime->setStyleSheet(labelStyle(alert ? 14 : 12, alert, m_timeColor));
 

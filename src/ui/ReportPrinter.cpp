@@ -73,10 +73,14 @@ QString ReportPrinter::table(const QStringList &headings, const QList<QStringLis
 QString ReportPrinter::fields(const QList<Field> &lines, const QString &style)
 {
     // Written value first: Qt lays the cells out left to right (see table()).
+    // A cell's paragraph takes its direction from its text: the leading
+    // right-to-left mark keeps the colon after the label and the currency after
+    // the amount, as Arabic reads.
+    const QString rlm(QChar(0x200F));
     QString html = QStringLiteral("<table align=\"right\" cellspacing=\"0\" cellpadding=\"3\" style=\"%1\">").arg(style);
     for (const Field &f : lines)
         html += QStringLiteral("<tr><td align=\"right\">%2</td><td align=\"right\"><b>%1 :</b></td></tr>")
-                    .arg(escape(f.first.trimmed()), escape(f.second.trimmed()));
+                    .arg(rlm + escape(f.first.trimmed()), rlm + escape(f.second.trimmed()));
     return html + QStringLiteral("</table>");
 }
 

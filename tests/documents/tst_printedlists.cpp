@@ -266,8 +266,8 @@ void TstPrintedLists::labelsStandRightOfTheirValues()
     QTextDocument doc;
     report.buildDocument(doc);
     doc.setTextWidth(500);
-    auto place = [&doc](const QString &text) {
-        const QTextCursor found = doc.find(text);
+    auto place = [&doc](const QString &text, int from = 0) {
+        const QTextCursor found = doc.find(text, from);
         if (found.isNull())
             return QRectF();
         QTextBlock block = found.block();
@@ -284,6 +284,13 @@ void TstPrintedLists::labelsStandRightOfTheirValues()
     QVERIFY2(l.left() > v.right(), qPrintable(QStringLiteral("label %1..%2, value %3..%4")
                                                   .arg(l.left()).arg(l.right()).arg(v.left()).arg(v.right())));
     QVERIFY(qAbs(l.center().y() - v.center().y()) < l.height());
+    // The colon ends the label as Arabic reads it: on the left of its words.
+    const int labelAt = doc.find(label).selectionStart();
+    const QRectF words = place(label.chopped(2), labelAt);
+    const QRectF colon = place(QStringLiteral(":"), labelAt);
+    QVERIFY2(colon.right() <= words.left() + 1,
+             qPrintable(QStringLiteral("colon at %1..%2, words %3..%4")
+                            .arg(colon.left()).arg(colon.right()).arg(words.left()).arg(words.right())));
 }
 
 // The preview's tool bar shows print and PDF themselves, not behind an overflow handle.
