@@ -73,14 +73,15 @@ QString ReportPrinter::table(const QStringList &headings, const QList<QStringLis
 QString ReportPrinter::fields(const QList<Field> &lines, const QString &style)
 {
     // Written value first: Qt lays the cells out left to right (see table()).
-    // A cell's paragraph takes its direction from its text: the leading
-    // right-to-left mark keeps the colon after the label and the currency after
-    // the amount, as Arabic reads.
+    // Right-to-left marks at both ends of each cell hold the colon after the
+    // label and the currency after the amount, as Arabic reads, also where the
+    // preview replays the text on a left-to-right line.
     const QString rlm(QChar(0x200F));
     QString html = QStringLiteral("<table align=\"right\" cellspacing=\"0\" cellpadding=\"3\" style=\"%1\">").arg(style);
     for (const Field &f : lines)
-        html += QStringLiteral("<tr><td align=\"right\">%2</td><td align=\"right\"><b>%1 :</b></td></tr>")
-                    .arg(rlm + escape(f.first.trimmed()), rlm + escape(f.second.trimmed()));
+        html += QStringLiteral("<tr><td align=\"right\">%2</td><td align=\"right\"><b>%1</b></td></tr>")
+                    .arg(rlm + escape(f.first.trimmed()) + QStringLiteral(" :") + rlm,
+                         rlm + escape(f.second.trimmed()) + rlm);
     return html + QStringLiteral("</table>");
 }
 
