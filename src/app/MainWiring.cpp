@@ -45,18 +45,17 @@ using CaseCommand = TFBureaux::CaseCommand;
 
 qint64 caseKey(const QSqlRecord &row) { return row.value(QStringLiteral("af_Id")).toLongLong(); }
 
-// The hearing schedule of whatever list `query` gives, under a title the user confirms.
-void printSchedule(TFData &data, const BoundQuery &query, const QString &defaultTitle, QWidget *parent)
+// The hearing schedule of whatever list `query` gives (nothing is asked first).
+void printSchedule(TFData &data, const BoundQuery &query, QWidget *parent)
 {
-    QString title = defaultTitle;
-    if (!TPrinter::askTitle(parent, title))
+    QList<ScheduleRow> rows;
+    if (!query.isEmpty()
+        && !dbCall(parent, QStringLiteral("جدول الجلسات"), [&] {
+               QSqlQuery q = query.run(data.db());
+               rows = PrintedLists::scheduleRows(q);
+           }))
         return;
-    try {
-        QSqlQuery q = query.run(data.db());
-        PrintedLists::printHearingSchedule(data, title, PrintedLists::scheduleRows(q), parent);
-    } catch (const DbError &e) {
-        showDbError(parent, QString(), e);
-    }
+    PrintedLists::printHearingSchedule(data, QString(), rows, parent);
 }
 
 // The person and court dialogs as the contacts book uses them.
@@ -172,7 +171,14 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         return true;
     });
 
-    // Closing: end the program or log another account in.
+    // Closing: end the program or log another account in through a new login
+    // window, which connects again and reads the accounts as they are now.
+    bureaux.setWindowHandler(Window::CloseChangeUser, [&data, &login](QWidget *p) {
+        TFLogin fresh(data, p);
+        fresh.setProvisioningBase(login.provisioningBase());
+        QObject::connect(&fresh, &TFLogin::exitRequested, qApp, [] { QApplication::exit(0); });
+        return fresh.run();
+    });
     bureaux.setCloseHandler([&bureaux] {
         TFChoixClose dlg(&bureaux);
         switch (prompter().exec(&dlg)) {
@@ -180,7 +186,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
             QApplication::exit(0);
             break;
         case TFChoixClose::ChangeUser:
-            bureaux.runWindow(Window::ChangeUser);
+            bureaux.runWindow(Window::CloseChangeUser);
             break;
         default:
             break;
@@ -212,9 +218,12 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         for (const auto &[action, command] : actions)
             browser->setActionHandler(action, [&data, browser, command](qint64 afId) { command(data, afId, browser); });
         browser->setActionHandler(TFSowAffaire::Action::Print, [&data, browser](qint64) {
-            printSchedule(data, browser->currentQuery(), QStringLiteral("قائمة القضايا"), browser);
+            printSchedule(data, browser->currentQuery(), browser);
         });
-        QObject::connect(browser, &TFSowAffaire::closed, &bureaux, [&bureaux] { bureaux.RefrechNbAffaire(); });
+        QObject::connect(browser, &TFSowAffaire::closed, &bureaux, [&bureaux] {
+            bureaux.RefrechNbAffaire();
+            bureaux.refreshCaseList();
+        });
         return true;
     });
     // The advanced search shows its results in the main window's grid.
@@ -240,7 +249,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
             return run(data, caseKey(row), p);
         });
     bureaux.setCaseCommandHandler(CaseCommand::PrintList, [&data, &bureaux](QWidget *p, const QSqlRecord &) {
-        printSchedule(data, bureaux.currentStatement(), QStringLiteral("جدول الجلسات"), p);
+        printSchedule(data, bureaux.currentStatement(), p);
         return false;
     });
 

@@ -6,6 +6,7 @@
 #include "dashboard/TFBureaux.h"
 #include "login/TFLogin.h"
 #include "periphery/EmbeddedBrowser.h"
+#include "ui/ArabicUi.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Maktab"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    maktab::arabic::install(app);
 
     maktab::removeStaleTempFiles();
     maktab::Config config;

@@ -1,5 +1,6 @@
 #include "cases/ActionStore.h"
 
+#include "core/DataChanges.h"
 #include "core/Sql.h"
 
 #include <QSqlQuery>
@@ -51,6 +52,7 @@ QList<JudicialAction> ActionStore::ofCase(qint64 caseId) const
 
 qint64 ActionStore::insert(const JudicialAction &a)
 {
+    const ChangeNotice notice;
     const qint64 key = sql::scalar(m_db, QStringLiteral("SELECT NewRowKey(CONCAT_WS('|', ?, ?, SYSDATE(6)))"),
                                    {a.caseId, a.numero})
                            .toLongLong();
@@ -65,6 +67,7 @@ qint64 ActionStore::insert(const JudicialAction &a)
 
 void ActionStore::update(const JudicialAction &a)
 {
+    const ChangeNotice notice;
     QVariantList v = values(a);
     v << a.id;
     sql::exec(m_db,

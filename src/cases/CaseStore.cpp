@@ -1,6 +1,8 @@
 #include "cases/CaseStore.h"
 
+#include "core/DataChanges.h"
 #include "core/DbError.h"
+#include "core/SearchText.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
 
@@ -148,6 +150,7 @@ std::optional<CaseRecord> CaseStore::load(qint64 afId) const
 NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
                                     const std::optional<FirstHearing> &hearing)
 {
+    const ChangeNotice notice;
     CaseNumberLock lock(m_db);
     Transaction tx(m_db);
     NewCaseResult res;
@@ -197,6 +200,7 @@ NewCaseResult CaseStore::insertCase(const CaseRecord &rec, int proposedNumber,
 
 void CaseStore::updateCase(const CaseRecord &rec)
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE affaire SET af_Class = ?, af_TypeClient = ?, af_Client = ?, af_objectife = ?, "
                              "af_DateDossier = ?, af_Contre = ?, af_Observation = ?, af_Prix = ?, Af_Lieu = ?, "
@@ -215,6 +219,7 @@ void CaseStore::updateCase(const CaseRecord &rec)
 
 qint64 CaseStore::addCourt(const CourtRecord &c)
 {
+    const ChangeNotice notice;
     const qint64 key = sql::scalar(m_db,
                                    QStringLiteral("SELECT NewRowKey(CONCAT_WS('|', ?, SYSDATE(6), CRC32(0x04C11DB7)))"),
                                    {c.nom})
@@ -228,6 +233,7 @@ qint64 CaseStore::addCourt(const CourtRecord &c)
 
 void CaseStore::softDelete(qint64 afId)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE affaire SET deleted = 1 WHERE af_Id = ?"), {afId});
 }
 
@@ -238,6 +244,7 @@ int CaseStore::nextArchiveNumber() const
 
 void CaseStore::archive(qint64 afId, const QString &number, const QString &year)
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE affaire SET af_Arch = 4, af_num_arch = ?, "
                              "af_date_arch = DATE_FORMAT(CURRENT_TIMESTAMP, CONCAT(?, '-%m-%d')) WHERE af_Id = ?"),
@@ -246,6 +253,7 @@ void CaseStore::archive(qint64 afId, const QString &number, const QString &year)
 
 void CaseStore::undoArchive(qint64 afId)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE affaire SET af_Arch = IF(VERDICT IS NULL, 2, 3) WHERE af_Id = ?"), {afId});
 }
 
@@ -275,9 +283,12 @@ namespace {
 QString browserSelect() { return QStringLiteral("SELECT ") + selectList(CaseStore::browserFields()) + QStringLiteral(" FROM vaffaire WHERE"); }
 
 // Text searched by the quick searches; the separator keeps a match inside one field.
-const QString kSearchText = QStringLiteral(
-    "CONCAT_WS(CHAR(10), af_Num, Clnom, Cl_Prenom, af_TypeClient, af_Contre, af_objectife, Fnum, af_NumCourt, "
-    "FDATE, Af_Lieu, CONom) LIKE ? ESCAPE '!'");
+BoundQuery searchCondition(const QString &typed)
+{
+    return search::likeCondition(QStringLiteral("CONCAT_WS(CHAR(10), af_Num, Clnom, Cl_Prenom, af_TypeClient, af_Contre, "
+                                                "af_objectife, Fnum, af_NumCourt, FDATE, Af_Lieu, CONom)"),
+                                 typed);
+}
 } // namespace
 
 BoundQuery CaseStore::tabQuery(int state, int classe, const QVariant &nature, int userId)
@@ -316,8 +327,9 @@ BoundQuery CaseStore::natureQuery(int state, int classe, const QVariant &nature,
 BoundQuery CaseStore::quickSearchQuery(const QString &text, int userId)
 {
     BoundQuery q;
-    q.statement = browserSelect() + kVisible + QStringLiteral("AND ") + kSearchText + QStringLiteral(" ORDER BY FDATE ASC");
-    q.values << userId << likeContains(text);
+    const BoundQuery found = searchCondition(text);
+    q.statement = browserSelect() + kVisible + QStringLiteral("AND ") + found.statement + QStringLiteral(" ORDER BY FDATE ASC");
+    q.values << userId << found.values;
     return q;
 }
 
@@ -340,9 +352,9 @@ BoundQuery CaseStore::filterQuery(FilterField field, int state, const QString &t
         typed.replace(QLatin1Char('/'), QLatin1Char('-'));   // dates read back as yyyy-mm-dd
     BoundQuery q;
     // Wrapped so that a title click can append its ordering after the limit.
-    q.statement = QStringLiteral("SELECT * FROM (") + browserSelect() + kVisible + QStringLiteral("AND ")
-                  + QLatin1String(expressions[field]) + QStringLiteral(" LIKE ? ESCAPE '!'");
-    q.values << userId << likeContains(typed);
+    const BoundQuery found = search::likeCondition(QLatin1String(expressions[field]), typed);
+    q.statement = QStringLiteral("SELECT * FROM (") + browserSelect() + kVisible + QStringLiteral("AND ") + found.statement;
+    q.values << userId << found.values;
     if (state > 0) {
         q.statement += QStringLiteral(" AND af_Arch = ?");
         q.values << state;
@@ -369,8 +381,9 @@ BoundQuery CaseStore::pickerQuery(const QString &text, int userId)
     if (text.isEmpty()) {
         q.statement += QStringLiteral("ORDER BY created_at");
     } else {
-        q.statement += QStringLiteral("AND ") + kSearchText + QStringLiteral(" ORDER BY created_at LIMIT 20");
-        q.values << likeContains(text);
+        const BoundQuery found = searchCondition(text);
+        q.statement += QStringLiteral("AND ") + found.statement + QStringLiteral(" ORDER BY created_at LIMIT 20");
+        q.values << found.values;
     }
     return q;
 }

@@ -1,6 +1,7 @@
 #include "cases/DetailsStore.h"
 
 #include "cases/DbTransaction.h"
+#include "core/DataChanges.h"
 #include "core/Sql.h"
 
 #include <QRegularExpression>
@@ -47,6 +48,7 @@ std::optional<CaseDetails> DetailsStore::load(qint64 afId) const
 
 void DetailsStore::save(const CaseDetails &d)
 {
+    const ChangeNotice notice;
     QVariant fee(QMetaType(QMetaType::Double));
     if (!d.fee.trimmed().isEmpty()) {
         bool ok = false;

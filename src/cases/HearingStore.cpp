@@ -3,6 +3,7 @@
 
 #include "cases/CaseStore.h"
 #include "cases/DbTransaction.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "ui/Formats.h"
 #include "core/Sql.h"
@@ -49,6 +50,7 @@ std::optional<CaseFacts> HearingStore::facts(qint64 afId) const
 void HearingStore::addHearing(int num, int anne, const QDate &date, const QString &cause, const QVariant &courtId,
                               const QString &numCourt)
 {
+    const ChangeNotice notice;
     // AddRetard returns no rows, so a prepared call is safe.
     sql::exec(m_db, QStringLiteral("CALL AddRetard(?, ?, ?, ?, ?, ?)"),
               {num, anne, date.isValid() ? date : QDate(1899, 12, 30), fitCause(cause),
@@ -63,6 +65,7 @@ QString HearingStore::appointmentTopic(const CaseFacts &f)
 
 void HearingStore::postpone(qint64 afId, const Postponement &p)
 {
+    const ChangeNotice notice;
     const auto f = facts(afId);
     if (!f)
         throw DbError(QStringLiteral("القضية غير موجودة"));
@@ -79,6 +82,7 @@ void HearingStore::postpone(qint64 afId, const Postponement &p)
 
 void HearingStore::completeCourtInfo(qint64 afId, const CourtInfo &info)
 {
+    const ChangeNotice notice;
     const auto f = facts(afId);
     if (!f)
         throw DbError(QStringLiteral("القضية غير موجودة"));
@@ -91,12 +95,14 @@ void HearingStore::completeCourtInfo(qint64 afId, const CourtInfo &info)
 
 void HearingStore::setVerdict(qint64 afId, const QString &text, const QDate &date)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE affaire SET VERDICT = ?, af_date_VERDICT = ?, af_Arch = 3 WHERE af_Id = ?"),
               {text, date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate)), afId});
 }
 
 void HearingStore::removeVerdict(qint64 afId)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE affaire SET af_Arch = 2, VERDICT = NULL WHERE af_Id = ?"), {afId});
 }
 
@@ -119,6 +125,7 @@ double HearingStore::feeValue(const QString &text)
 
 ResumeResult HearingStore::resume(qint64 afId, const Resumption &r)
 {
+    const ChangeNotice notice;
     const auto old = facts(afId);
     if (!old)
         throw DbError(QStringLiteral("القضية غير موجودة"));
@@ -170,16 +177,19 @@ QList<HearingRow> HearingStore::hearings(int num, int anne) const
 
 void HearingStore::setCause(qint64 reId, const QString &cause)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE retard SET Re_Cause = ? WHERE Re_id = ?"), {fitCause(cause), reId});
 }
 
 void HearingStore::setDate(qint64 reId, const QDate &date)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE retard SET ReDate = ? WHERE Re_id = ?"), {date, reId});
 }
 
 void HearingStore::deleteHearing(qint64 reId)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("DELETE FROM retard WHERE Re_id = ?"), {reId});
 }
 

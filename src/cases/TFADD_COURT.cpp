@@ -1,6 +1,7 @@
 #include "cases/TFADD_COURT.h"
 
 #include "ui/DbGuard.h"
+#include "ui/ArabicUi.h"
 #include "ui/DialogParts.h"
 #include "ui/Prompter.h"
 
@@ -46,6 +47,8 @@ TFADD_COURT::TFADD_COURT(const QSqlDatabase &db, QWidget *parent)
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
     dlg::addButtons(this, lay, QStringLiteral("تاكيد المعلومات"), QStringLiteral("الغاء الامر"), "BtnOK");
+    for (QLineEdit *phone : {m_tell, m_fax, m_email})
+        arabic::keepLeftToRight(phone);
 }
 
 void TFADD_COURT::setRecord(const CourtRecord &rec)

@@ -3,11 +3,14 @@
 
 #include "cases/TAdd_action.h"
 #include "core/ColumnLimits.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "ui/DbGuard.h"
 #include "ui/DialogParts.h"
+#include "ui/Formats.h"
 #include "ui/Prompter.h"
+#include "ui/WindowFit.h"
 
 #include "cases/TFSelectDate.h"
 #include "cases/TFrameDelay.h"
@@ -81,7 +84,7 @@ QString dateText(const QDate &d)
 {
     if (!d.isValid())
         return {};
-    return QChar(0x2066) + d.toString(QStringLiteral("yyyy/MM/dd")) + QChar(0x2069);
+    return fmt::isolated(fmt::date(d));
 }
 
 QString hearingTitle(const QDate &date, const QString &cause)
@@ -104,6 +107,25 @@ TFDetails::TFDetails(TFData &data, const QString &caseKey, QWidget *parent)
     , m_data(data)
     , m_afId(caseKey.trimmed().toLongLong())
 {
+    // The typed fields stay as they are; the lists show what was saved elsewhere.
+    // Saves made here have reloaded already: the sections are rebuilt (and the
+    // open one closed) only when the hearings differ from those shown.
+    DataChanges::follow(this, [this] {
+        if (!m_loaded)
+            return;
+        try {
+            const QList<HearingRow> rows = HearingStore(m_data.db()).hearings(m_case.num, m_case.anne);
+            bool same = rows.size() == m_delays.size();
+            for (int i = 0; same && i < rows.size(); ++i)
+                same = rows[i].reId == m_delays[i].reId && rows[i].date == m_delays[i].date
+                       && rows[i].cause == m_delays[i].cause;
+            if (!same)
+                loadHearings();
+            loadActions();
+        } catch (const DbError &e) {
+            showDbError(e.message());
+        }
+    });
     setObjectName(QStringLiteral("TFDetails"));
     setWindowTitle(kTitle);
     setLayoutDirection(Qt::RightToLeft);
@@ -235,7 +257,7 @@ void TFDetails::buildUi()
     m_verdictDate = new QDateEdit;
     m_verdictDate->setObjectName(QStringLiteral("DateVerdict"));
     m_verdictDate->setCalendarPopup(true);
-    m_verdictDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    dlg::showDayFirst(m_verdictDate);
     m_verdictDate->setMinimumDate(kNoDate);
     m_verdictDate->setSpecialValueText(QStringLiteral(" "));
     m_verdictDate->setDate(kNoDate);
@@ -338,6 +360,7 @@ void TFDetails::buildUi()
             accept();
     });
     resize(1150, 720);
+    ui::fitToScreen(this);
 }
 
 bool TFDetails::eventFilter(QObject *watched, QEvent *event)
@@ -438,7 +461,7 @@ void TFDetails::loadHearings()
         head->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_headTexts.insert(pos, hearingTitle(h.date, h.cause));
         head->setText(kClosedMark + m_headTexts.value(pos));
-        head->setAccessibleName(QStringLiteral("جلسة ") + h.date.toString(QStringLiteral("yyyy/MM/dd")));
+        head->setAccessibleName(QStringLiteral("جلسة ") + fmt::date(h.date));
         auto *frame = new TFrameDelay(h.reId, h.cause);
         frame->setObjectName(QStringLiteral("FrameDelay_%1").arg(pos));
         frame->hide();

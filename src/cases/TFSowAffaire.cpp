@@ -7,12 +7,14 @@
 #include "cases/TFArchiveDlg.h"
 #include "cases/TF_ADD_AFFAIRE.h"
 #include "cases/TFilter.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
 #include "ui/DbGuard.h"
 #include "ui/GridServices.h"
 #include "ui/Prompter.h"
+#include "ui/WindowFit.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -61,6 +63,7 @@ TFSowAffaire::TFSowAffaire(TFData &data, GridServices &grids, QWidget *parent)
     , m_data(data)
     , m_grids(grids)
 {
+    DataChanges::follow(this, [this] { refresh(); });
     setObjectName(QStringLiteral("TFSowAffaire"));
     setWindowTitle(kTitle);
     setLayoutDirection(Qt::RightToLeft);
@@ -84,7 +87,7 @@ TFSowAffaire *TFSowAffaire::open(TFData &data, GridServices &grids, QWidget *par
     auto *w = new TFSowAffaire(data, grids, parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
-    w->showMaximized();
+    ui::showMaximised(w);
     w->tabChanged();
     return w;
 }
@@ -137,6 +140,9 @@ void TFSowAffaire::buildUi()
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("sTabControl1"));
     m_tabs->setExpanding(false);
+    // Every state's tab stays in sight: no scroll arrows hiding the last ones.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideRight);
     for (const QString &c : kTabCaptions)
         m_tabs->addTab(c);
 

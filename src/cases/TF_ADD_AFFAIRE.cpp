@@ -190,7 +190,7 @@ void TF_ADD_AFFAIRE::buildUi()
     m_dateDossier = new QDateEdit(QDate::currentDate());
     m_dateDossier->setObjectName(QStringLiteral("sDateEdit1"));
     m_dateDossier->setCalendarPopup(true);
-    m_dateDossier->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    dlg::showDayFirst(m_dateDossier);
     place(QStringLiteral("تاريخ فتح الملف "), m_dateDossier, 1);
     ++row;
 
@@ -247,7 +247,7 @@ void TF_ADD_AFFAIRE::buildUi()
     m_hearingDate = new QDateEdit(QDate::currentDate());
     m_hearingDate->setObjectName(QStringLiteral("sDateEdit2"));
     m_hearingDate->setCalendarPopup(true);
-    m_hearingDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    dlg::showDayFirst(m_hearingDate);
     m_cause = new QComboBox;
     m_cause->setObjectName(QStringLiteral("sEdit7"));
     m_cause->setEditable(true);

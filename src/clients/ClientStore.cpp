@@ -1,5 +1,7 @@
 #include "clients/ClientStore.h"
 
+#include "core/DataChanges.h"
+#include "core/SearchText.h"
 #include "core/Sql.h"
 
 #include <QSqlRecord>
@@ -24,9 +26,10 @@ BoundQuery ClientStore::listQuery(const QString &search, bool debtorsOnly)
         "SELECT Cl_Nom, Cl_date, Cl_tell, Nbr_Affaire, Total_Affaire, Versement, Credit, Cl_lieu, Cl_Id "
         "FROM vclients WHERE CL_type = 0");
     if (!search.isEmpty()) {
-        q.statement += QStringLiteral(
-            " AND CONCAT_WS(CHAR(10), Cl_Nom, Cl_Prenom, Cl_tell, Cl_tell2) LIKE ? ESCAPE '!'");
-        q.values << likeContains(search);
+        const BoundQuery found =
+            maktab::search::likeCondition(QStringLiteral("CONCAT_WS(CHAR(10), Cl_Nom, Cl_Prenom, Cl_tell, Cl_tell2)"), search);
+        q.statement += QStringLiteral(" AND ") + found.statement;
+        q.values << found.values;
     }
     if (debtorsOnly)
         q.statement += QStringLiteral(" AND Credit > 0");
@@ -43,8 +46,10 @@ BoundQuery ClientStore::pickerQuery(const QString &search)
     if (search.isEmpty()) {
         q.statement += QStringLiteral(" ORDER BY Cl_Id DESC LIMIT 50");
     } else {
-        q.statement += QStringLiteral(" AND CONCAT_WS(CHAR(10), Cl_Nom, Cl_Prenom) LIKE ? ESCAPE '!' LIMIT 50");
-        q.values << likeContains(search);
+        const BoundQuery found =
+            maktab::search::likeCondition(QStringLiteral("CONCAT_WS(CHAR(10), Cl_Nom, Cl_Prenom)"), search);
+        q.statement += QStringLiteral(" AND ") + found.statement + QStringLiteral(" LIMIT 50");
+        q.values << found.values;
     }
     return q;
 }
@@ -72,6 +77,7 @@ std::optional<ClientRecord> ClientStore::load(qint64 id) const
 
 qint64 ClientStore::insert(const ClientRecord &rec)
 {
+    const ChangeNotice notice;
     // The key comes from the database's own key helper (the same inputs as the
     // insert trigger); a row inserted with a key keeps it, so the new client is
     // known by its key, whatever other workstations insert meanwhile.
@@ -88,6 +94,7 @@ qint64 ClientStore::insert(const ClientRecord &rec)
 
 void ClientStore::update(const ClientRecord &rec)
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE client SET Cl_Nom = ?, Cl_Prenom = ?, Cl_tell = ?, Cl_tell2 = ?, Cl_Email = ?, "
                              "Cl_date = ?, Cl_lieu = ?, CL_type = ? WHERE Cl_Id = ?"),
@@ -102,6 +109,7 @@ double ClientStore::credit(qint64 id) const
 
 void ClientStore::softDelete(qint64 id)
 {
+    const ChangeNotice notice;
     sql::exec(m_db, QStringLiteral("UPDATE client SET deleted = 1 WHERE Cl_Id = ?"), {id});
 }
 

@@ -1,6 +1,8 @@
 #include "clients/ContactStore.h"
 
 #include "core/BoundQuery.h"
+#include "core/DataChanges.h"
+#include "core/SearchText.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 
@@ -33,11 +35,13 @@ QList<ContactRow> ContactStore::list(int tab, const QString &search) const
     if (!courts)
         values << tab;
     if (searching) {
-        statement += courts ? QStringLiteral("AND CONCAT(Co_Nom, IFNULL(Co_Tell, ''), IFNULL(Co_fax, ''), "
-                                             "IFNULL(Co_wilaya, ''), IFNULL(Co_Email, '')) LIKE ? ESCAPE '!' ")
-                            : QStringLiteral("AND CONCAT(Cl_Nom, IFNULL(Cl_Prenom, ''), IFNULL(Cl_tell, ''), "
-                                             "IFNULL(Cl_tell2, ''), IFNULL(Cl_lieu, ''), IFNULL(Cl_Email, '')) LIKE ? ESCAPE '!' ");
-        values << likeContains(search);
+        const QString searched = courts ? QStringLiteral("CONCAT(Co_Nom, IFNULL(Co_Tell, ''), IFNULL(Co_fax, ''), "
+                                                         "IFNULL(Co_wilaya, ''), IFNULL(Co_Email, ''))")
+                                        : QStringLiteral("CONCAT(Cl_Nom, IFNULL(Cl_Prenom, ''), IFNULL(Cl_tell, ''), "
+                                                         "IFNULL(Cl_tell2, ''), IFNULL(Cl_lieu, ''), IFNULL(Cl_Email, ''))");
+        const BoundQuery found = maktab::search::likeCondition(searched, search);
+        statement += QStringLiteral("AND ") + found.statement + QLatin1Char(' ');
+        values << found.values;
     }
     statement += QStringLiteral("ORDER BY created_at, ") + (courts ? QStringLiteral("Co_id") : QStringLiteral("Cl_Id"));
     if (searching)
@@ -85,6 +89,7 @@ qint64 ContactStore::newKey(const QString &seed) const
 
 qint64 ContactStore::addPerson(const ContactRecord &r) const
 {
+    const ChangeNotice notice;
     const qint64 key = newKey(r.name);
     sql::exec(m_db,
               QStringLiteral("INSERT INTO client (Cl_Id, Cl_Nom, Cl_Prenom, Cl_tell, Cl_tell2, Cl_Email, Cl_date, "
@@ -95,6 +100,7 @@ qint64 ContactStore::addPerson(const ContactRecord &r) const
 
 void ContactStore::updatePerson(const ContactRecord &r) const
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE client SET Cl_Nom = ?, Cl_Prenom = ?, Cl_tell = ?, Cl_tell2 = ?, Cl_Email = ?, "
                              "Cl_date = ?, Cl_lieu = ?, CL_type = ? WHERE Cl_Id = ?"),
@@ -115,6 +121,7 @@ ContactCourt ContactStore::court(qint64 id) const
 
 qint64 ContactStore::addCourt(const ContactCourt &r) const
 {
+    const ChangeNotice notice;
     const qint64 key = newKey(r.name);
     sql::exec(m_db,
               QStringLiteral("INSERT INTO court (Co_id, Co_Nom, co_class, Co_wilaya, Co_Tell, Co_fax, Co_Email) "
@@ -125,6 +132,7 @@ qint64 ContactStore::addCourt(const ContactCourt &r) const
 
 void ContactStore::updateCourt(const ContactCourt &r) const
 {
+    const ChangeNotice notice;
     sql::exec(m_db,
               QStringLiteral("UPDATE court SET Co_Nom = ?, co_class = ?, Co_wilaya = ?, Co_Tell = ?, Co_fax = ?, "
                              "Co_Email = ? WHERE Co_id = ?"),
@@ -133,6 +141,7 @@ void ContactStore::updateCourt(const ContactCourt &r) const
 
 ContactStore::DeleteOutcome ContactStore::deleteClient(qint64 id) const
 {
+    const ChangeNotice notice;
     const QVariant credit = sql::scalar(m_db, QStringLiteral("SELECT Credit FROM vclients WHERE Cl_Id = ?"), {id});
     if (!credit.isValid())
         return DeleteOutcome::NotFound;

@@ -1,5 +1,6 @@
 #include "clients/PaymentStore.h"
 
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 #include "documents/PrintedLists.h"
@@ -96,6 +97,7 @@ std::optional<ClientMoney> PaymentStore::client(qint64 clientId) const
 
 qint64 PaymentStore::addPayment(qint64 clientId, qint64 caseId, double amount) const
 {
+    const ChangeNotice notice;
     if (!(amount > 0) || amount > kMaxAmount || !std::isfinite(amount))
         throw DbError(kInvalidAmount);
     // The key is drawn first with the database's own key function, so the

@@ -1,5 +1,6 @@
 #include "clients/TAddCient.h"
 
+#include "ui/ArabicUi.h"
 #include "ui/DbGuard.h"
 #include "ui/DialogParts.h"
 #include "ui/Prompter.h"
@@ -55,8 +56,8 @@ TAddCient::TAddCient(const QSqlDatabase &db, QWidget *parent)
 
     m_date = new QDateEdit;
     m_date->setObjectName(QStringLiteral("DateNaiss"));
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
+    dlg::showDayFirst(m_date);
     m_date->setMinimumDate(kNoDate);
     m_date->setSpecialValueText(QStringLiteral(" "));
     m_date->setDate(kNoDate);
@@ -95,6 +96,8 @@ TAddCient::TAddCient(const QSqlDatabase &db, QWidget *parent)
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
     dlg::addButtons(this, lay, QStringLiteral("تاكيد المعلومات"), QStringLiteral("الغاء الامر"), "BtnOK");
+    for (QLineEdit *phone : {m_tell, m_tell2, m_email})
+        arabic::keepLeftToRight(phone);
     applyKind(0);
 }
 

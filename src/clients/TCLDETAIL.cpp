@@ -1,6 +1,7 @@
 #include "clients/TCLDETAIL.h"
 
 #include "clients/TFPAIEMET.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "documents/PrintedLists.h"
@@ -59,6 +60,7 @@ TCLDETAIL::TCLDETAIL(TFData &data, qint64 clientId, QWidget *parent)
     , m_store(data.db())
     , m_clientId(clientId)
 {
+    DataChanges::follow(this, [this] { reload(); });
     setObjectName(QStringLiteral("TCLDETAIL"));
     setWindowTitle(kCaption);
     setLayoutDirection(Qt::RightToLeft);

@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "documents/PrintedLists.h"
+#include "ui/ArabicUi.h"
 #include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
@@ -68,6 +69,8 @@ TFCONTACT::TFCONTACT(TFData &data, ContactEditors editors, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("gridContacts"));
     m_grid->setAccessibleName(kCaption);
     m_grid->setModel(m_model);
+    for (int column : {1, 2, 4})
+        arabic::keepLeftToRight(m_grid, column);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -2,8 +2,10 @@
 
 #include "clients/ClientStore.h"
 #include "clients/TAddCient.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
+#include "ui/ArabicUi.h"
 #include "ui/DbGuard.h"
 #include "ui/GridServices.h"
 #include "ui/Prompter.h"
@@ -30,6 +32,7 @@ TFClient::TFClient(TFData &data, GridServices &grids, QWidget *parent)
     , m_data(data)
     , m_grids(grids)
 {
+    DataChanges::follow(this, [this] { reload(); });
     setObjectName(QStringLiteral("TFClient"));
     setWindowTitle(kTitle);
     setLayoutDirection(Qt::RightToLeft);
@@ -58,6 +61,7 @@ TFClient::TFClient(TFData &data, GridServices &grids, QWidget *parent)
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
+    arabic::keepLeftToRight(m_grid, ColTell);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,15 +6,16 @@ namespace maktab {
 
 const QList<CaseListModel::Column> &CaseListModel::columns()
 {
+    // The first eight fit the list's width on a 1366-pixel screen, up to the hearing's date and cause.
     static const QList<Column> cols = {
         {"af_NumCourt", QStringLiteral("رقم القضية "), 85},
-        {"Clnom", QStringLiteral("اسم ولقب الموكل"), 184},
-        {"af_Contre2", QStringLiteral("الخصم"), 170},
-        {"FNature", QStringLiteral("الطبيعة"), 120},
-        {"CONom", QStringLiteral("المحكمة"), 120},
-        {"af_objectife", QStringLiteral("موضوع القضية"), 219},
-        {"FDATE", QStringLiteral("تاريخ الجلسة"), 122},
-        {"FCause", QStringLiteral("سبب التاجيل"), 182},
+        {"Clnom", QStringLiteral("اسم ولقب الموكل"), 150},
+        {"af_Contre2", QStringLiteral("الخصم"), 130},
+        {"FNature", QStringLiteral("الطبيعة"), 95},
+        {"CONom", QStringLiteral("المحكمة"), 105},
+        {"af_objectife", QStringLiteral("موضوع القضية"), 150},
+        {"FDATE", QStringLiteral("تاريخ الجلسة"), 90},
+        {"FCause", QStringLiteral("سبب التاجيل"), 145},
         {"VERDICT", QStringLiteral(" نص الحكـــم  \\  القرار"), 250},
         {"Fnum", QStringLiteral("رقم القضية (المكتب)"), 136},
         {"Username", QStringLiteral("المحامي"), 100},

@@ -2,6 +2,7 @@
 
 #include "core/DbError.h"
 #include "core/Sql.h"
+#include "core/SearchText.h"
 #include "dashboard/HearingPeriods.h"
 
 #include <QSqlError>
@@ -85,11 +86,13 @@ BoundQuery DashboardQueries::search(const QString &text, const QString &userId)
     // (a null one makes the case unmatchable), the rest with nulls as empty texts.
     static const QString stmt = caseColumns() + QStringLiteral(" FROM affaire a LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id")
         + caseJoins() + QStringLiteral(" WHERE a.deleted = 0") + kVisible
-        + QStringLiteral("AND CONCAT(a.af_Num, c.Cl_Nom, c.Cl_Prenom, a.af_TypeClient, a.af_Contre, a.af_objectife,"
-                         " CONCAT(a.af_Anne, '/', a.af_Num), IFNULL(a.af_NumCourt, ''), IFNULL(r.ReDate, ''),"
-                         " IFNULL(a.Af_Lieu, ''), IFNULL(co.Co_Nom, '')) LIKE ? ESCAPE '!'")
-        + kOrder;
-    return {stmt, {userId, likeContains(text)}};
+        + QStringLiteral("AND ");
+    const BoundQuery found = maktab::search::likeCondition(
+        QStringLiteral("CONCAT(a.af_Num, c.Cl_Nom, c.Cl_Prenom, a.af_TypeClient, a.af_Contre, a.af_objectife,"
+                       " CONCAT(a.af_Anne, '/', a.af_Num), IFNULL(a.af_NumCourt, ''), IFNULL(r.ReDate, ''),"
+                       " IFNULL(a.Af_Lieu, ''), IFNULL(co.Co_Nom, ''))"),
+        text);
+    return {stmt + found.statement + kOrder, QVariantList{userId} + found.values};
 }
 
 BoundQuery DashboardQueries::byHearingDate(const QDate &date, const QString &userId)

@@ -35,20 +35,22 @@ TAppointmentPanel::TAppointmentPanel(const AgendaItem &item, const QDateTime &no
 
     lblIcon = new QLabel(AgendaLook::icon(item), this);
     lblIcon->setObjectName(QStringLiteral("lblIcon"));
-    lblIcon->setFixedWidth(50);
+    // Narrow enough for the agenda's quarter of a 1366-pixel screen.
+    lblIcon->setFixedWidth(40);
     lblIcon->setAlignment(Qt::AlignCenter);
     lblIcon->setStyleSheet(labelStyle(20, false, m_iconColor));
 
     lblDay = new QLabel(AgendaLook::dayText(item), this);
     lblDay->setObjectName(QStringLiteral("lblDay"));
-    lblDay->setFixedWidth(150);
+    lblDay->setFixedWidth(118);
     lblDay->setAlignment(Qt::AlignCenter);
-    lblDay->setContentsMargins(10, 0, 10, 0);
+    lblDay->setContentsMargins(4, 0, 4, 0);
     lblDay->setStyleSheet(labelStyle(12, true, Qt::black));
 
     lblTime = new QLabel(AgendaLook::timeText(item, today), this);
     lblTime->setObjectName(QStringLiteral("lblTime"));
-    lblTime->setFixedWidth(90);
+    lblTime->setFixedWidth(64);
+    lblTime->setWordWrap(true);   // "متبقي 12 يوم" takes two lines
     lblTime->setAlignment(Qt::AlignCenter);
     lblTime->setStyleSheet(labelStyle(alert ? 14 : 12, alert, m_timeColor));
 
@@ -67,7 +69,7 @@ TAppointmentPanel::TAppointmentPanel(const AgendaItem &item, const QDateTime &no
         b->setAccessibleName(accessible);
         b->setToolTip(accessible);
         b->setAutoRaise(true);
-        b->setFixedWidth(40);
+        b->setFixedWidth(32);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         b->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: 0px; color: black;"
                                         " font-family: 'Noto Color Emoji', 'Times New Roman'; font-size: 14pt; }"

@@ -1,6 +1,7 @@
 #include "dashboard/TFBureaux.h"
 
 #include "cases/TFSelectDate.h"
+#include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
@@ -11,6 +12,7 @@
 #include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 #include "ui/Themes.h"
+#include "ui/WindowFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +57,13 @@ TFBureaux::TFBureaux(TFData &data, QWidget *parent)
     , m_data(data)
     , m_grid(data.config())
 {
+    // Saves made in any window show in the list and the counters once logged in.
+    DataChanges::follow(this, [this] {
+        if (!m_data.isConnected() || m_data.GetUserID().isEmpty())
+            return;
+        refreshCaseList();
+        RefrechNbAffaire();
+    });
     setObjectName(QStringLiteral("FBureaux"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(kCaption);
@@ -82,10 +91,11 @@ TFBureaux::TFBureaux(TFData &data, QWidget *parent)
     // Right to left: the case area, the agenda on its left, the user panel at the far left.
     auto *caseArea = new QWidget(body);
     buildCaseArea(caseArea);
-    bodyRow->addWidget(caseArea, 1);
+    // The case list keeps most of the width: its date and cause columns stay in sight.
+    bodyRow->addWidget(caseArea, 3);
     auto *agenda = new QWidget(body);
     buildAgenda(agenda);
-    bodyRow->addWidget(agenda);
+    bodyRow->addWidget(agenda, 1);
     m_userPanel = new QFrame(body);
     buildUserPanel(m_userPanel);
     bodyRow->addWidget(m_userPanel);
@@ -110,7 +120,8 @@ TFBureaux::TFBureaux(TFData &data, QWidget *parent)
         if (m_syncStarter)
             m_syncStarter();
     });
-    resize(1280, 800);
+    resize(1280, 720);
+    ui::fitToScreen(this);
 }
 
 TFBureaux::~TFBureaux() = default;
@@ -227,7 +238,9 @@ void TFBureaux::buildCaseArea(QWidget *host)
         b->setCheckable(true);
         b->setText(tabCaption(i, 0));
         b->setFixedHeight(40);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Tabs share the strip and shrink with it (the user panel takes room beside).
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumWidth(60);
         m_tabGroup->addButton(b, i);
         m_tabButtons[i] = b;
         tabs->addWidget(b);
@@ -349,7 +362,9 @@ void TFBureaux::buildCaseArea(QWidget *host)
 void TFBureaux::buildAgenda(QWidget *host)
 {
     host->setObjectName(QStringLiteral("agenda"));
-    host->setFixedWidth(560);
+    host->setMinimumWidth(300);
+    host->setMaximumWidth(420);
+    host->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *col = new QVBoxLayout(host);
     col->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(QStringLiteral("المَوَاعِيدُ وَالآجَالُ"), host);
@@ -529,6 +544,7 @@ bool TFBureaux::runWindow(Window window)
                 m_photo->hide();
             break;
         case Window::ChangeUser:
+        case Window::CloseChangeUser:
         case Window::SwitchLawyer:
             // Another account: its skin, language, counters and lists.
             if (ok) {
@@ -549,10 +565,11 @@ void TFBureaux::runCaseCommand(CaseCommand command)
 {
     const CaseHandler handler = m_caseHandlers.value(int(command));
     const std::optional<QSqlRecord> row = currentCase();
-    if (!handler || !row)
+    // The schedule prints the whole list; every other command needs a case.
+    if (!handler || (!row && command != CaseCommand::PrintList))
         return;
     try {
-        if (handler(this, *row)) {
+        if (handler(this, row.value_or(QSqlRecord()))) {
             refreshCaseList();
             RefrechNbAffaire();
         }
@@ -595,7 +612,7 @@ void TFBureaux::afterLogin()
     applyAccount();
     setWindowTitle(kCaption);
     setLayoutDirection(Qt::RightToLeft);
-    showMaximized();
+    ui::showMaximised(this);
     emit loggedIn();
 }
 
@@ -670,7 +687,7 @@ void TFBureaux::layoutTabs()
 {
     const int w = qMax(60, m_tabStrip->width() / HearingPeriods::kTabCount - 20);
     for (QToolButton *b : m_tabButtons)
-        b->setFixedWidth(w);
+        b->setMaximumWidth(w);
 }
 
 void TFBureaux::showAbout()

@@ -68,6 +68,7 @@ public:
         DataSource,     // menu h2; counters refreshed on OK
         SwitchLawyer,   // menu N11; on OK the new account's skin, language and lists are applied
         ChangeUser,     // menu N12 (login window in change-user mode); likewise
+        CloseChangeUser, // the closing dialog's "change the user" (a new login window); likewise
         NewCase,        // sSpeedButton8; counters and list refreshed on OK
         NewAppointment, // btn_add_alert; agenda rebuilt on OK
         NewDeadline,    // btn_dead; agenda rebuilt on OK

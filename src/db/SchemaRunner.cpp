@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -126,6 +127,83 @@ bool databaseExists(const QSqlDatabase &db, const QString &name)
     return q.exec() && q.next() && q.value(0).toInt() > 0;
 }
 
+namespace {
+
+// Tables the base script creates, in its order.
+QStringList scriptTables()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?`?(\\w+)`?"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    QStringList out;
+    auto it = re.globalMatch(baseScriptPart(QStringLiteral("CreateTables")));
+    while (it.hasNext())
+        out << it.next().captured(1).toLower();
+    return out;
+}
+
+// The table filled by the script's very last statement: its row marks a finished run.
+QString lastFilledTable()
+{
+    static const QRegularExpression re(QStringLiteral("INSERT\\s+INTO\\s+`?(\\w+)`?"), QRegularExpression::CaseInsensitiveOption);
+    QString last;
+    auto it = re.globalMatch(baseScriptPart(baseScriptParts().constLast()));
+    while (it.hasNext())
+        last = it.next().captured(1);
+    return last;
+}
+
+} // namespace
+
+OfficeState officeState(const QSqlDatabase &db, const QString &name)
+{
+    if (!databaseExists(db, name))
+        return OfficeState::Missing;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT LOWER(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?"));
+    q.addBindValue(name);
+    if (!q.exec())
+        return OfficeState::Incomplete;
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString());
+    // An empty database is one the script never reached (a creator holds the lock meanwhile).
+    if (present.isEmpty())
+        return OfficeState::Missing;
+    for (const QString &t : scriptTables())
+        if (!present.contains(t))
+            return OfficeState::Incomplete;
+    const QString marker = lastFilledTable();
+    if (marker.isEmpty() || !isValidDatabaseName(name))
+        return OfficeState::Incomplete;
+    // Both names come from the application itself (checked name, script text).
+    QSqlQuery rows(db);
+    if (!rows.exec(QStringLiteral("SELECT COUNT(*) FROM `%1`.`%2`").arg(name, marker)) || !rows.next()
+        || rows.value(0).toLongLong() == 0)
+        return OfficeState::Incomplete;
+    return OfficeState::Complete;
+}
+
+CreationLock::CreationLock(const QSqlDatabase &db, const QString &databaseName, int waitSeconds)
+    : m_db(db)
+    , m_name(QStringLiteral("maktab_create_") + databaseName.left(48))
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT GET_LOCK(?, ?)"));
+    q.addBindValue(m_name);
+    q.addBindValue(waitSeconds);
+    m_acquired = q.exec() && q.next() && q.value(0).toInt() == 1;
+}
+
+CreationLock::~CreationLock()
+{
+    if (!m_acquired)
+        return;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT RELEASE_LOCK(?)"));
+    q.addBindValue(m_name);
+    q.exec();
+}
+
 CreateOutcome createOfficeDatabase(const DbParams &params, QString *message)
 {
     static QAtomicInt counter;
@@ -141,6 +219,9 @@ CreateOutcome createOfficeDatabase(const DbParams &params, QString *message)
         if (!db.open()) {
             if (message)
                 *message = db.lastError().text().trimmed();
+        } else if (CreationLock lock(db, params.database); !lock.acquired()) {
+            if (message)
+                *message = QStringLiteral("another program is creating database '%1'").arg(params.database);
         } else if (databaseExists(db, params.database)) {
             outcome = CreateOutcome::AlreadyExists;
             if (message)

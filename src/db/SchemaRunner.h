@@ -43,6 +43,28 @@ ScriptResult runBaseScript(QSqlDatabase &db, const QString &databaseName);
 // Whether the server reached by `db` has a database called `name`.
 bool databaseExists(const QSqlDatabase &db, const QString &name);
 
+// How far the base script got in database `name`: absent, whole (every table
+// it creates and the last row it inserts are there), or cut short.
+enum class OfficeState { Missing, Complete, Incomplete };
+OfficeState officeState(const QSqlDatabase &db, const QString &name);
+
+// A server-wide lock named after the office database, held while the base
+// script runs, so two workstations starting at once create it only once.
+// The lock belongs to `db`'s session and is released on destruction.
+class CreationLock {
+public:
+    CreationLock(const QSqlDatabase &db, const QString &databaseName, int waitSeconds = 120);
+    ~CreationLock();
+    CreationLock(const CreationLock &) = delete;
+    CreationLock &operator=(const CreationLock &) = delete;
+    bool acquired() const { return m_acquired; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    bool m_acquired = false;
+};
+
 enum class CreateOutcome { Created, AlreadyExists, Failed };
 // Connects to the server of `params` (without selecting a database), and
 // creates `params.database` from the base script unless it exists already.

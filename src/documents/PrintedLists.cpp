@@ -4,6 +4,7 @@
 #include "core/Sql.h"
 #include "core/TFData.h"
 #include "ui/DbGuard.h"
+#include "ui/Formats.h"
 #include "ui/Prompter.h"
 
 #include <QLocale>
@@ -68,7 +69,7 @@ QString PrintedLists::money(double value)
 
 QString PrintedLists::dateText(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    return fmt::date(date);
 }
 
 ReportPrinter PrintedLists::hearingSchedule(const QString &office, const QString &title,
@@ -85,9 +86,8 @@ ReportPrinter PrintedLists::hearingSchedule(const QString &office, const QString
     QString html = officeBlock(office, "center") + titleBlock(title);
     for (const QDate &d : dates) {
         const QString day = d.isValid() ? dateText(d) : QStringLiteral("غير محددة");
-        html += QStringLiteral("<p style=\"font-size: 12pt; font-weight: bold; margin-top: 10px; margin-bottom: 4px;\">"
-                               "%1</p>")
-                    .arg(esc(QStringLiteral("جلسة: ") + day + QLatin1Char(' ')));
+        html += ReportPrinter::fields({{QStringLiteral("جلسة"), day}},
+                                      QStringLiteral("font-size: 12pt; margin-top: 10px; margin-bottom: 4px;"));
         QList<QStringList> lines;
         for (const ScheduleRow &r : rows)
             if (r.date == d)
@@ -115,16 +115,15 @@ ReportPrinter PrintedLists::clientList(const QString &office, const QString &tit
 
 ReportPrinter PrintedLists::paymentReceipt(const QString &office, const ReceiptData &receipt)
 {
-    const QString line = QStringLiteral("<p style=\"font-size: 13pt; margin-top: 8px;\"><b>%1</b> %2</p>");
     QString html = officeBlock(office, "center");
     html += QStringLiteral("<p align=\"center\" style=\"font-size: 14pt; font-weight: bold; margin-top: 4px; "
                            "margin-bottom: 10px;\"><u>%1</u></p>")
                 .arg(esc(QStringLiteral("وصل تسديد مبلغ")));
-    html += line.arg(esc(QStringLiteral("دفع من طرف : ")), esc(receipt.payer));
-    html += line.arg(esc(QStringLiteral(" المبلغ المدفــــــــوع : ")),
-                     esc(money(receipt.amount) + QStringLiteral("  دج")));
-    html += line.arg(esc(QStringLiteral("  المبلغ المتبقي : ")), esc(money(receipt.rest) + QStringLiteral("  دج")));
-    html += line.arg(esc(QStringLiteral(" تاريخ الدفع : ")), esc(dateText(receipt.date)));
+    html += ReportPrinter::fields({{QStringLiteral("دفع من طرف"), receipt.payer},
+                                   {QStringLiteral("المبلغ المدفــــــــوع"), money(receipt.amount) + QStringLiteral(" دج")},
+                                   {QStringLiteral("المبلغ المتبقي"), money(receipt.rest) + QStringLiteral(" دج")},
+                                   {QStringLiteral("تاريخ الدفع"), dateText(receipt.date)}},
+                                  QStringLiteral("font-size: 13pt;"));
     html += QStringLiteral("<p align=\"left\" style=\"font-size: 12pt; font-weight: bold; margin-top: 24px; "
                            "margin-left: 30px;\">%1</p>")
                 .arg(esc(QStringLiteral("الإمضــــاء")));

@@ -276,10 +276,8 @@ void TFStatistic::pay()
     form.owed = PaymentStore::money(value(ColCredit).toDouble());
     const qint64 client = value(ColClientId).toLongLong();
     const qint64 caseId = value(ColId).toLongLong();
-    const std::optional<double> amount = TFPAIEMET::ask(this, form);
-    if (!amount)
-        return;
-    if (!dbCall(this, kCaption, [&] { PaymentStore(m_data.db()).addPayment(client, caseId, *amount); }))
+    // The dialog saves before it closes, so a refused payment keeps the amount typed.
+    if (!TFPAIEMET::ask(this, form, [&](double amount) { PaymentStore(m_data.db()).addPayment(client, caseId, amount); }))
         return;
     // The figures follow the payment too, not only the list.
     StatisticsFigures figures;

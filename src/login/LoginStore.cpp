@@ -18,6 +18,13 @@ QVector<LoginAccount> accounts(const QSqlDatabase &db)
     return out;
 }
 
+QString passHash(const QSqlDatabase &db, const QString &id)
+{
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT Us_pass FROM `user` WHERE Us_id = ? AND IFNULL(deleted, 0) = 0"),
+                            {id});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
 bool isDefaultPassword(const QString &passHash)
 {
     return password::verify(passHash, QString::fromLatin1(password::kDefault));

@@ -21,6 +21,9 @@ namespace LoginStore {
 // The accounts in the server's order; soft-deleted ones are left out. Throws DbError.
 QVector<LoginAccount> accounts(const QSqlDatabase &db);
 
+// The stored password hash of account `id`; empty when the account is gone. Throws DbError.
+QString passHash(const QSqlDatabase &db, const QString &id);
+
 // True while `passHash` is the hash of the default password of a new office.
 bool isDefaultPassword(const QString &passHash);
 

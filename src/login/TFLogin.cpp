@@ -11,6 +11,7 @@
 #include "login/TFAbout.h"
 #include "login/TFOfficePassword.h"
 #include "provisioning/TMySQLServiceManager.h"
+#include "ui/DbGuard.h"
 #include "ui/Prompter.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QStyle>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace maktab {
 
@@ -298,6 +300,10 @@ bool TFLogin::run()
     if (m_changeUser) {
         showPanel(Panel::Account);
         m_status->setVisible(false);
+        // Accounts added, renamed or removed during the session show now.
+        const QString current = m_accountsBox->currentText();
+        if (listAccounts())
+            m_accountsBox->setCurrentIndex(std::max(0, m_accountsBox->findText(current)));
         m_password->clear();
         m_password->setFocus();
     }
@@ -369,12 +375,18 @@ void TFLogin::provision()
             m_memo->appendPlainText(line);
         m_memo->moveCursor(QTextCursor::End);
     }
-    m_timerConnect.start();
 }
 
 void TFLogin::Timer_ConnectTimer()
 {
+    // A message box or a status repaint inside a pass lets the timer fire again:
+    // one pass at a time, and a pass that provisioned goes on by itself.
+    m_timerConnect.stop();
+    if (m_inSequence)
+        return;
+    m_inSequence = true;
     runSequence();
+    m_inSequence = false;
     emit connectionSequenceDone();
 }
 
@@ -403,7 +415,8 @@ void TFLogin::runSequence()
     if (!repair.describe().isEmpty())
         qWarning().noquote() << repair.describe();
     const QString database = m_data.config().databaseName();
-    if (!db::databaseExists(QSqlDatabase::database(m_ownConnection, false), database) && !createDatabase())
+    if (db::officeState(QSqlDatabase::database(m_ownConnection, false), database) != db::OfficeState::Complete
+        && !createDatabase())
         return;
 
     QString error;
@@ -426,12 +439,8 @@ bool TFLogin::listAccounts()
 {
     m_accountsBox->clear();
     m_accounts.clear();
-    try {
-        m_accounts = LoginStore::accounts(m_data.db());
-    } catch (const DbError &e) {
-        prompter().error(this, kCaption, e.message());
+    if (!dbCall(this, kCaption, [&] { m_accounts = LoginStore::accounts(m_data.db()); }))
         return false;
-    }
     m_note->setVisible(!m_accounts.isEmpty() && LoginStore::isDefaultPassword(m_accounts.first().passHash));
     for (const LoginAccount &a : m_accounts)
         m_accountsBox->addItem(a.name);
@@ -443,11 +452,33 @@ bool TFLogin::createDatabase()
 {
     setStatus(QStringLiteral("جاري انشاء قواعد البيانات ..."));
     QSqlDatabase own = QSqlDatabase::database(m_ownConnection, false);
-    const db::ScriptResult r = db::runBaseScript(own, m_data.config().databaseName());
-    if (!r.ok) {
-        // What was created so far stays; the details help whoever repairs it.
-        prompter().error(this, kCaption, QStringLiteral("حدث خطا اثناءانشاء قاعدة البينات") + QStringLiteral("\n\n") + r.describe());
+    const QString database = m_data.config().databaseName();
+    QString failure;
+    QString detail;
+    {
+        // No events are processed while the lock is held: another login of this
+        // process waits at its own status line, not inside this one.
+        db::CreationLock lock(own, database);
+        const db::OfficeState state = db::officeState(own, database);
+        if (!lock.acquired()) {
+            failure = QStringLiteral("قاعدة البيانات قيد الإنشاء من جهاز آخر، أعد المحاولة بعد لحظات");
+        } else if (state == db::OfficeState::Incomplete) {
+            failure = QStringLiteral("قاعدة البيانات موجودة لكنها غير مكتملة، استرجع نسخة احتياطية أو اتصل بالمسؤول");
+        } else if (state == db::OfficeState::Missing) {
+            const db::ScriptResult r = db::runBaseScript(own, database);
+            if (!r.ok) {
+                // What was created so far stays; the details help whoever repairs it.
+                failure = QStringLiteral("حدث خطا اثناءانشاء قاعدة البينات");
+                detail = dbErrorDetail(r.describe());
+            }
+        }
+    }
+    if (!failure.isEmpty()) {
         m_status->setVisible(false);
+        if (detail.isEmpty())
+            prompter().error(this, kCaption, failure);
+        else
+            prompter().errorDetail(this, kCaption, failure, detail);
         return false;
     }
     QString error;
@@ -484,7 +515,11 @@ void TFLogin::checkPassword()
         return;
     m_changeUser = true;
     const LoginAccount &account = m_accounts.at(p);
-    if (!password::verify(account.passHash, m_password->text())) {
+    // The hash as stored now: a password changed during the session counts at once.
+    QString storedHash;
+    if (!dbCall(this, kCaption, [&] { storedHash = LoginStore::passHash(m_data.db(), account.id); }))
+        return;
+    if (!password::verify(storedHash, m_password->text())) {
         prompter().warning(this, kCaption, QStringLiteral("كلمة المرور الي ادخلتها خاطئة"));
         m_password->setFocus();
         return;

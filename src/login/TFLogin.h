@@ -87,6 +87,7 @@ private:
     QVector<LoginAccount> m_accounts;
     int m_i = 0;
     int m_provisioningRuns = 0;
+    bool m_inSequence = false;
     QString m_ownConnection;
 
     QTimer m_timerConnect;

@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFormLayout>
@@ -257,9 +258,19 @@ QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, c
     auto *e = new QDateEdit(value);
     e->setObjectName(QLatin1String(name));
     e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    showDayFirst(e);
     addRow(form, label, e);
     return e;
+}
+
+void showDayFirst(QDateEdit *e)
+{
+    // Direction first: the format's sections are laid out by the direction in force.
+    e->setLayoutDirection(Qt::LeftToRight);
+    e->setDisplayFormat(QLatin1String(fmt::kDateFormat));
+    e->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    if (e->calendarPopup() && e->calendarWidget())
+        e->calendarWidget()->setLayoutDirection(Qt::RightToLeft);
 }
 
 void addButtons(QDialog *d, QBoxLayout *layout, const QString &okText, const QString &cancelText, const char *okName)

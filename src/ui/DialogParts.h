@@ -22,6 +22,9 @@ namespace maktab::dlg {
 void setUp(QDialog *d, const char *objectName, const QString &caption);
 QLineEdit *lineEdit(QFormLayout *form, const QString &label, const char *name, int maxLength = 0);
 QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, const QDate &value);
+// Shows `e`'s date as dd/MM/yyyy whatever the window's direction (a right-to-left
+// date edit mirrors its sections into 2026/01/05); its calendar stays Arabic.
+void showDayFirst(QDateEdit *e);
 // Limits `e` to the length of `table`.`column` (see core/ColumnLimits.h). A key
 // or a paste that would go past it is refused in Arabic, the text kept as it was.
 void limitToColumn(QLineEdit *e, const QSqlDatabase &db, const QString &table, const QString &column);

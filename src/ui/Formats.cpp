@@ -8,7 +8,7 @@ namespace maktab::fmt {
 
 QString date(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return d.isValid() ? d.toString(QLatin1String(kDateFormat)) : QString();
 }
 
 QString dateValue(const QVariant &v)
@@ -70,6 +70,14 @@ std::optional<double> parseNumber(const QString &text)
     if (!number.match(s).hasMatch())
         return std::nullopt;
     return s.toDouble();
+}
+
+QString isolated(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
+    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 } // namespace maktab::fmt

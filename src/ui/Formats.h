@@ -7,6 +7,9 @@
 
 namespace maktab::fmt {
 
+// The one date format shown to users.
+inline constexpr const char *kDateFormat = "dd/MM/yyyy";
+
 // "dd/MM/yyyy"; empty for a null or invalid date.
 QString date(const QDate &d);
 // A date column value (QDate, QDateTime or "yyyy-MM-dd" text) as date(); other values unchanged.
@@ -19,5 +22,7 @@ QString money(double amount);
 // "12,5" a decimal comma, at most two decimals and twelve integer digits.
 // nullopt for an empty text or anything else.
 std::optional<double> parseNumber(const QString &text);
+// `text` kept left to right inside Arabic text (a phone number stays "+213 …").
+QString isolated(const QString &text);
 
 } // namespace maktab::fmt

@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
@@ -66,6 +68,21 @@ QString ReportPrinter::table(const QStringList &headings, const QList<QStringLis
     html += QStringLiteral("<thead>") + cells(headings, "th", "center") + QStringLiteral("</thead>");
     for (const QStringList &row : rows)
         html += cells(row, "td", "right");
+    return html + QStringLiteral("</table>");
+}
+
+QString ReportPrinter::fields(const QList<Field> &lines, const QString &style)
+{
+    // Written value first: Qt lays the cells out left to right (see table()).
+    // Right-to-left marks at both ends of each cell hold the colon after the
+    // label and the currency after the amount, as Arabic reads, also where the
+    // preview replays the text on a left-to-right line.
+    const QString rlm(QChar(0x200F));
+    QString html = QStringLiteral("<table align=\"right\" cellspacing=\"0\" cellpadding=\"3\" style=\"%1\">").arg(style);
+    for (const Field &f : lines)
+        html += QStringLiteral("<tr><td align=\"right\">%2</td><td align=\"right\"><b>%1</b></td></tr>")
+                    .arg(rlm + escape(f.first.trimmed()) + QStringLiteral(" :") + rlm,
+                         rlm + escape(f.second.trimmed()) + rlm);
     return html + QStringLiteral("</table>");
 }
 
@@ -156,6 +173,12 @@ void ReportPrinter::preview(QWidget *parent) const
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter *p) { print(p); });
 
+    // Large enough for the whole tool bar (print and PDF stay in sight, no overflow handle).
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        dialog.resize(free.width() * 9 / 10, free.height() * 9 / 10);
+    }
+
     auto *exportPdfAction = new QAction(QStringLiteral("تصدير PDF"), &dialog);
     exportPdfAction->setObjectName(QStringLiteral("actExportPdf"));
     QObject::connect(exportPdfAction, &QAction::triggered, &dialog, [this, &dialog] {
@@ -169,10 +192,18 @@ void ReportPrinter::preview(QWidget *parent) const
         if (!exportPdf(path, &err))
             prompter().error(&dialog, m_name, QStringLiteral("تعذر حفظ الملف : ") + err);
     });
-    if (auto *bar = dialog.findChild<QToolBar *>())
+    if (auto *bar = dialog.findChild<QToolBar *>()) {
+        // The layouts have fixed pages: the page set-up and orientation buttons only mislead.
+        const QStringList fixedPage{QCoreApplication::translate("QPrintPreviewDialog", "Page setup"),
+                                    QCoreApplication::translate("QPrintPreviewDialog", "Portrait"),
+                                    QCoreApplication::translate("QPrintPreviewDialog", "Landscape")};
+        for (QAction *a : bar->actions())
+            if (fixedPage.contains(a->text()))
+                a->setVisible(false);
         bar->addAction(exportPdfAction);
-    else
+    } else {
         dialog.addAction(exportPdfAction);
+    }
     prompter().exec(&dialog);
 }
 

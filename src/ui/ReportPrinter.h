@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class QPrinter;
 class QTextDocument;
@@ -36,6 +37,8 @@ public:
     bool exportPdf(const QString &path, QString *error = nullptr) const;
     // Print preview (modal, through the prompter) with print and PDF export.
     void preview(QWidget *parent) const;
+    // The layout as a document (font, direction, body), before pagination.
+    void buildDocument(QTextDocument &doc) const;
 
     // The Arabic font family every layout uses (an installed one, chosen explicitly so PDFs embed it).
     static QString arabicFontFamily();
@@ -43,12 +46,15 @@ public:
     // of the line, one per column (optional).
     static QString table(const QStringList &headings, const QList<QStringList> &rows,
                          const QList<int> &widths = {});
+    // Lines of "label : value", the label on the right and its value apart on
+    // its left, each in its own cell so neither runs into the other.
+    using Field = std::pair<QString, QString>;
+    static QString fields(const QList<Field> &lines, const QString &style = QString());
     // Text made safe for rich text (line breaks kept).
     static QString escape(const QString &text);
 
 private:
     void setUpPrinter(QPrinter *printer) const;
-    void buildDocument(QTextDocument &doc) const;
 
     QString m_name;
     QPageSize m_pageSize;

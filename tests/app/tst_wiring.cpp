@@ -1,21 +1,31 @@
 #include "app/MainWiring.h"
+#include "cases/CaseStore.h"
+#include "cases/HearingStore.h"
+#include "clients/ClientStore.h"
+#include "clients/PaymentStore.h"
 #include "core/Config.h"
+#include "core/Password.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
 #include "dashboard/CaseListModel.h"
 #include "dashboard/TAppointmentPanel.h"
 #include "dashboard/TFBureaux.h"
 #include "login/TFLogin.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QPrintPreviewDialog>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -37,6 +47,10 @@ private slots:
     void agendaShowsWhatItsWindowsSaved();
     void statisticsOpenMaximisedOnTheLawyersFigures();
     void webLinksAndCourtLookupAreReached();
+    void savesShowInEveryOpenList();
+    void closingTheCaseBrowserRefreshesTheMainList();
+    void changeUserFromTheClosingDialogLogsInAgain();
+    void scheduleOfTheTabPrintsWithoutASelectedRow();
 
 private:
     QTemporaryDir m_dir;
@@ -44,11 +58,14 @@ private:
     std::unique_ptr<TFData> m_data;
     std::unique_ptr<TFBureaux> m_bureaux;
     std::unique_ptr<TFLogin> m_login;
+    DbParams m_params;
+
+    qint64 pendingCase(const QDate &hearing);
 };
 
 void TstWiring::init()
 {
-    DbParams params;
+    DbParams &params = m_params;
     test::createOfficeDb(QStringLiteral("wiring"), &params);
     m_config = std::make_unique<Config>(m_dir.path());
     m_data = std::make_unique<TFData>(*m_config);
@@ -223,6 +240,152 @@ void TstWiring::webLinksAndCourtLookupAreReached()
     m_bureaux->findChild<QAbstractButton *>(QStringLiteral("lnkWebLinks"))->click();
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked().at(0).text, QStringLiteral("TSites"));
+}
+
+qint64 TstWiring::pendingCase(const QDate &hearing)
+{
+    const QSqlDatabase db = m_data->db();
+    ClientRecord client;
+    client.nom = QStringLiteral("موكل القوائم");
+    CaseRecord r;
+    r.natureId = 3;
+    r.typeClient = QStringLiteral("مدعي (ة)");
+    r.clientId = ClientStore(db).insert(client);
+    r.objectif = QStringLiteral("دعوى تعويض");
+    r.dateDossier = QDate::currentDate();
+    r.contre = QStringLiteral("الخصم");
+    r.prix = 20000.0;
+    r.userId = 1;
+    r.plus1 = zeroDate();
+    r.courtId = CaseStore(db).addCourt({QStringLiteral("محكمة القوائم"), 0, {}, {}, {}, {}});
+    r.numCourt = QStringLiteral("25/0042");
+    CaseStore store(db);
+    return store.insertCase(r, store.proposeNumber(), FirstHearing{hearing, QStringLiteral("للإطلاع")}).afId;
+}
+
+// A postponement, a verdict and a payment saved by any window reach the main
+// window's counters and list, the case browser and the client registry.
+void TstWiring::savesShowInEveryOpenList()
+{
+    test::ScriptedPrompter prompts;
+    const QDate today = QDate::currentDate();
+    const qint64 afId = pendingCase(today.addDays(-1));
+    const qint64 clientId = sql::scalar(m_data->db(), QStringLiteral("SELECT af_Client FROM affaire WHERE af_Id = ?"),
+                                        {afId}).toLongLong();
+    m_bureaux->setTabIndex(1); // today
+    QCOMPARE(m_bureaux->caseModel()->rowCount(), 0);
+    QVERIFY(m_bureaux->runWindow(TFBureaux::Window::CaseBrowser));
+    QVERIFY(m_bureaux->runWindow(TFBureaux::Window::Clients));
+    auto *browser = m_bureaux->findChild<QWidget *>(QStringLiteral("TFSowAffaire"));
+    auto *clients = m_bureaux->findChild<QWidget *>(QStringLiteral("TFClient"));
+    QVERIFY(browser && clients);
+    QAbstractItemModel *pending = browser->findChild<QTableView *>(QStringLiteral("DBGrid1"))->model();
+    QAbstractItemModel *registry = clients->findChild<QTableView *>(QStringLiteral("DBGrid1"))->model();
+    QTRY_COMPARE(pending->rowCount(), 1);
+    QCOMPARE(registry->rowCount(), 1);
+    const QVariant paidBefore = registry->index(0, 5).data();
+
+    HearingStore(m_data->db()).postpone(afId, {today, QStringLiteral("للمرافعة"), false});
+    QTRY_COMPARE(m_bureaux->counters()[1], 1);
+    QTRY_COMPARE(m_bureaux->caseModel()->rowCount(), 1);
+
+    HearingStore(m_data->db()).setVerdict(afId, QStringLiteral("رفض الدعوى"), today);
+    QTRY_COMPARE(pending->rowCount(), 0);
+
+    PaymentStore(m_data->db()).addPayment(clientId, afId, 5000.0);
+    QTRY_VERIFY(registry->rowCount() == 1 && registry->index(0, 5).data() != paidBefore);
+    QVERIFY2(prompts.messages().isEmpty(), qPrintable(prompts.messages().join('\n')));
+    browser->close();
+    clients->close();
+}
+
+void TstWiring::closingTheCaseBrowserRefreshesTheMainList()
+{
+    test::ScriptedPrompter prompts;
+    const qint64 afId = pendingCase(QDate::currentDate().addDays(40));
+    m_bureaux->setTabIndex(1);
+    QVERIFY(m_bureaux->runWindow(TFBureaux::Window::CaseBrowser));
+    auto *browser = m_bureaux->findChild<QWidget *>(QStringLiteral("TFSowAffaire"));
+    QVERIFY(browser);
+    // A change the stores did not announce (another workstation's) shows once the browser closes.
+    sql::exec(m_data->db(), QStringLiteral("UPDATE retard2 SET ReDate = CURDATE() WHERE Re_affaire = ?"), {afId});
+    QCOMPARE(m_bureaux->caseModel()->rowCount(), 0);
+    browser->close();
+    QTRY_COMPARE(m_bureaux->caseModel()->rowCount(), 1);
+    QCOMPARE(m_bureaux->counters()[1], 1);
+}
+
+// The closing dialog's "تغيير المستخدم" connects again and checks the password
+// as stored now: one changed during the session counts, the old one no longer.
+void TstWiring::changeUserFromTheClosingDialogLogsInAgain()
+{
+    m_config->setServer(QStringLiteral("127.0.0.1"));
+    m_config->setPort(m_params.port);
+    m_config->setDbPassword(m_params.password);
+    m_config->setDatabaseName(m_params.database);
+    // An administrator file that does not open the test server: no account check there.
+    QDir().mkpath(m_dir.path() + QStringLiteral("/base/mysql"));
+    QFile admin(m_dir.path() + QStringLiteral("/base/mysql/admin.cnf"));
+    QVERIFY(admin.open(QIODevice::WriteOnly));
+    admin.write("[client]\nuser=root\npassword=not-this-server\n");
+    admin.close();
+    m_login->setProvisioningBase(m_dir.path() + QStringLiteral("/base"));
+    sql::exec(m_data->db(), QStringLiteral("UPDATE `user` SET Us_pass = ? WHERE Us_id = 2"),
+              {password::hash(QStringLiteral("Nouveau7"))});
+
+    test::ScriptedPrompter prompts;
+    prompts.answerDialog([](QDialog *d) {
+        d->findChild<QAbstractButton *>(QStringLiteral("sButton2"))->click();
+        return d->result();
+    });
+    QStringList listed;
+    prompts.answerDialog([&listed](QDialog *d) {
+        auto *box = d->findChild<QComboBox *>(QStringLiteral("sComboBox1"));
+        if (!QTest::qWaitFor([box] { return box->isVisible() && box->count() == 2; }, 60000))
+            return int(QDialog::Rejected);
+        for (int i = 0; i < box->count(); ++i)
+            listed << box->itemText(i);
+        box->setCurrentIndex(1);
+        auto *pass = d->findChild<QLineEdit *>(QStringLiteral("EdPass"));
+        for (const char *typed : {"5183", "Nouveau7"}) {
+            pass->clear();
+            QTest::keyClicks(pass, QString::fromLatin1(typed));
+            QTest::keyClick(pass, Qt::Key_Return);
+        }
+        return d->result();
+    });
+    m_bureaux->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_bureaux.get()));
+    m_bureaux->close();
+    QCOMPARE(listed, (QStringList{QStringLiteral("المحامي 1"), QStringLiteral("المساعد")}));
+    QCOMPARE(prompts.messages(), QStringList{QStringLiteral("كلمة المرور الي ادخلتها خاطئة")});
+    QCOMPARE(m_data->GetUserID(), QStringLiteral("2"));
+    QVERIFY(m_bureaux->isVisible());
+}
+
+// "طباعة جدول الجلسات" previews the current tab's cases at once: no row needs
+// to be selected and no title is asked.
+void TstWiring::scheduleOfTheTabPrintsWithoutASelectedRow()
+{
+    pendingCase(QDate::currentDate());
+    m_bureaux->setTabIndex(1);
+    QCOMPARE(m_bureaux->caseModel()->rowCount(), 1);
+    QVERIFY(!m_bureaux->currentCase());
+    test::ScriptedPrompter prompts;
+    QString printed;
+    prompts.answerDialog([&printed](QDialog *d) {
+        if (qobject_cast<QPrintPreviewDialog *>(d))
+            printed = d->objectName();
+        QApplication::processEvents();
+        test::screenshot(d, QStringLiteral("schedule-preview"));
+        return int(QDialog::Rejected);
+    });
+    auto *print = m_bureaux->findChild<QAbstractButton *>(QStringLiteral("sSpeedButton7"));
+    QVERIFY(print->isEnabled());
+    print->click();
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked().front().kind, QStringLiteral("dialog"));
+    QCOMPARE(printed, QStringLiteral("reportPreview"));
 }
 
 QTEST_MAIN(TstWiring)

@@ -3,9 +3,11 @@
 #include "cases/TFSowAffaire.h"
 #include "cases/TF_ADD_AFFAIRE.h"
 #include "cases/TFilter.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/GridServices.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -69,6 +71,7 @@ private slots:
     void deleteAsksAndSoftDeletes();
     void actionsReachTheirHandlers();
     void editOpensTheEditorOnTheSelectedCase();
+    void everyTabInSightOnASmallScreen();
 };
 
 void TstCaseBrowser::visibility_data()
@@ -446,6 +449,32 @@ void TstCaseBrowser::editOpensTheEditorOnTheSelectedCase()
     QCOMPARE(o.value(QStringLiteral("SELECT af_objectife FROM affaire WHERE af_Id = ?"), {id}).toString(),
              QStringLiteral("جديد"));
     QCOMPARE(column(b, 9), QStringList{QStringLiteral("جديد")});   // the list was refreshed
+}
+
+// On a 1366 x 768 screen, with the "more" row open, all four state tabs show
+// whole (the archive tab last), with no scroll arrows.
+void TstCaseBrowser::everyTabInSightOnASmallScreen()
+{
+    Office o;
+    GridServices grids(o.cfg);
+    TFSowAffaire b(*o.data, grids);
+    installAllHandlers(b);
+    b.resize(1366, 738);
+    b.show();
+    QTest::mouseClick(child<QPushButton>(&b, "BtnMore"), Qt::LeftButton);
+    QApplication::processEvents();
+    const QSize least = b.minimumSizeHint().expandedTo(b.minimumSize());
+    QVERIFY2(least.width() <= 1366 && least.height() <= 738,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    auto *tabs = child<QTabBar>(&b, "sTabControl1");
+    QCOMPARE(tabs->count(), 4);
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect r = tabs->tabRect(i);
+        QVERIFY2(tabs->rect().contains(r), qPrintable(tabs->tabText(i)));
+        QVERIFY(r.width() >= tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+    }
+    tabs->setCurrentIndex(3);
+    test::screenshot(&b, QStringLiteral("case-browser-archive"));
 }
 
 QTEST_MAIN(TstCaseBrowser)

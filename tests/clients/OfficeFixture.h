@@ -107,11 +107,14 @@ struct Office {
 };
 
 // The text of a PDF as pdftotext gives it, Arabic presentation forms folded
-// back to their letters.
-inline QString pdfText(const QString &path)
+// back to their letters; `byRow` keeps the cells of one printed row on one line.
+inline QString pdfText(const QString &path, bool byRow = false)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")};
+    if (byRow)
+        args.prepend(QStringLiteral("-layout"));
+    p.start(QStringLiteral("pdftotext"), args);
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         qFatal("pdftotext failed on %s", qPrintable(path));
     QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);

@@ -213,6 +213,13 @@ void TstClientRegistry::search_data()
     QTest::newRow("underscore") << "a_b" << QStringList{"a_b"};
     QTest::newRow("other kinds never") << "خبير" << QStringList{};
     QTest::newRow("not across fields") << "علي0" << QStringList{};
+    // Typed and stored letters meet in one normal form.
+    QTest::newRow("bare alef finds hamza") << "احمد" << QStringList{"أحمد مصطفى"};
+    QTest::newRow("hamza finds bare alef") << "أحمد" << QStringList{"أحمد مصطفى"};
+    QTest::newRow("alef maqsura finds yeh") << "بن على" << QStringList{"سعيد بن علي"};
+    QTest::newRow("heh finds teh marbuta") << "فاطمه" << QStringList{"سعيد بن علي"};
+    QTest::newRow("Arabic-Indic digits") << "٠٦٦١" << QStringList{"O'Neil"};
+    QTest::newRow("Arabic-Indic digits in a name") << "شركة ٥٠٠" << QStringList{"شركة 500"};
 }
 
 void TstClientRegistry::search()
@@ -227,12 +234,13 @@ void TstClientRegistry::search()
     o.client(QStringLiteral("شركة 500"));
     o.client(QStringLiteral("a_b"));
     o.client(QStringLiteral("aXb"));
+    o.client(QStringLiteral("أحمد مصطفى"));
     o.client(QStringLiteral("خبير المحاسبة"), 4);
     o.client(QStringLiteral("محامي خبير"), 1);
     GridServices grids(o.cfg);
     TFClient w(*o.data, grids);
     auto *grid = child<QTableView>(&w, "DBGrid1");
-    QCOMPARE(grid->model()->rowCount(), 6);
+    QCOMPARE(grid->model()->rowCount(), 7);
     child<QLineEdit>(&w, "EditSearch")->setText(text);
     QStringList got;
     for (int r = 0; r < grid->model()->rowCount(); ++r)

@@ -2,6 +2,7 @@
 #include "core/DbError.h"
 #include "core/Password.h"
 #include "core/PrivateDirs.h"
+#include "core/SearchText.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
 #include "core/TextCut.h"
@@ -35,6 +36,8 @@ private slots:
     void cutText_data();
     void cutText();
     void staleTempFilesRemoved();
+    void searchForm_data();
+    void searchForm();
 };
 
 void TstCore::bootstrapFreshWorkstation()
@@ -280,6 +283,32 @@ void TstCore::staleTempFilesRemoved()
     QVERIFY(QFile::exists(dir + QStringLiteral("/notes.txt")));
     const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QCOMPARE(QFile::permissions(dir) & others, QFileDevice::Permissions());
+}
+
+void TstCore::searchForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("hamza above") << "أحمد" << "احمد";
+    QTest::newRow("hamza below") << "إيمان" << "ايمان";
+    QTest::newRow("madda") << "آمال" << "امال";
+    QTest::newRow("wasla") << "ٱلحق" << "الحق";
+    QTest::newRow("alef maqsura") << "ليلى" << "ليلي";
+    QTest::newRow("teh marbuta") << "فاطمة" << "فاطمه";
+    QTest::newRow("Arabic-Indic digits") << "٠١٢٣٤٥٦٧٨٩" << "0123456789";
+    QTest::newRow("hamza on waw and seat kept") << "مؤسسة شاطئ" << "مؤسسه شاطئ";
+    QTest::newRow("latin and signs unchanged") << "O'Neil 50%_!" << "O'Neil 50%_!";
+}
+
+// The application's and the database's forms agree, character for character.
+void TstCore::searchForm()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, form);
+    QCOMPARE(search::normalize(text), form);
+    static DbParams params;
+    static QSqlDatabase db = test::createOfficeDb(QStringLiteral("search"), &params);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT SearchKey(?)"), {text}).toString(), form);
 }
 
 QTEST_MAIN(TstCore)

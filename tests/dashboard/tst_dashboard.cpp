@@ -3,6 +3,7 @@
 #include "LiteralStatements.h"
 #include "cases/TFSelectDate.h"
 #include "core/Config.h"
+#include "core/SearchText.h"
 #include "core/Sql.h"
 #include "core/TFData.h"
 #include "dashboard/AgendaStore.h"
@@ -14,6 +15,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 #include "ui/Themes.h"
+
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 using namespace maktab;
 
@@ -133,6 +136,8 @@ private slots:
     void appointmentsButtonBlinks();
     void changeUserReloads();
     void screenshot();
+    void fitsASmallScreen_data();
+    void fitsASmallScreen();
 
 private:
     void smallOffice();
@@ -320,6 +325,8 @@ void TstDashboard::searchIsBoundAndLiteral_data()
     QTest::newRow("hearing date") << QStringLiteral("2026-03-24") << QList<qint64>{108};
     QTest::newRow("office number") << QStringLiteral("2026/10") << QList<qint64>{110};
     QTest::newRow("court name") << QStringLiteral("سيدي امحمد") << QList<qint64>{101, 102, 103, 105, 106, 108, 109, 110};
+    QTest::newRow("hamza typed, bare alef stored") << QStringLiteral("إرث") << QList<qint64>{105};
+    QTest::newRow("Arabic-Indic digits") << QStringLiteral("٢٠٢٦/١٠") << QList<qint64>{110};
 }
 
 void TstDashboard::searchIsBoundAndLiteral()
@@ -330,7 +337,7 @@ void TstDashboard::searchIsBoundAndLiteral()
     QCOMPARE(ids(DashboardQueries::fetch(m_db, DashboardQueries::search(text, QStringLiteral("1")))), found);
     // Where the old text form does not break, both find the same cases.
     if (!text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('%'))
-        && !text.contains(QLatin1Char('_')))
+        && !text.contains(QLatin1Char('_')) && search::normalize(text) == text)
         QCOMPARE(literalIds(m_db, kToday, literal::search(text, QStringLiteral("1"))), found);
 }
 
@@ -777,7 +784,7 @@ void TstDashboard::screenshot()
     TFBureaux *w = openWindow();
     w->Timer2Timer();
     w->setTabIndex(4);
-    w->resize(1600, 900);
+    w->resize(1366, 738);
     w->showUserPanel();
     QApplication::processEvents();
     const QImage shot = w->grab().toImage();
@@ -786,6 +793,50 @@ void TstDashboard::screenshot()
     const QString path = (dir.isEmpty() ? m_dir.path() : QString::fromLocal8Bit(dir)) + QStringLiteral("/dashboard.png");
     QVERIFY(shot.save(path));
     QVERIFY(prompts.asked().empty());
+}
+
+void TstDashboard::fitsASmallScreen_data()
+{
+    QTest::addColumn<bool>("userPanel");
+    QTest::newRow("options panel closed") << false;
+    QTest::newRow("options panel open") << true;
+}
+
+// On a 1366 x 768 screen (less a 30-pixel task bar) the window fits, with the
+// user options panel open too, and the list shows the hearing's date and cause.
+void TstDashboard::fitsASmallScreen()
+{
+    QFETCH(bool, userPanel);
+    const QSize screen(1366, 738);
+    smallOffice();
+    test::ScriptedPrompter prompts;
+    TFBureaux *w = openWindow();
+    w->Timer2Timer();
+    w->setTabIndex(4);
+    w->resize(screen);
+    if (userPanel)
+        w->showUserPanel();
+    QApplication::processEvents();
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    QCOMPARE(w->size(), screen);
+    if (userPanel) {
+        w->hideUserPanel();
+        QApplication::processEvents();
+        QCOMPARE(w->size(), screen);
+        return;
+    }
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    const int viewport = grid->viewport()->width();
+    for (const char *field : {"FDATE", "FCause"}) {
+        const int column = int(std::find_if(CaseListModel::columns().begin(), CaseListModel::columns().end(),
+                                            [field](const auto &c) { return qstrcmp(c.field, field) == 0; })
+                               - CaseListModel::columns().begin());
+        const int x = grid->horizontalHeader()->sectionViewportPosition(column);
+        QVERIFY2(x >= 0 && x + grid->columnWidth(column) <= viewport,
+                 qPrintable(QStringLiteral("%1 at %2 of %3").arg(QLatin1String(field)).arg(x).arg(viewport)));
+    }
 }
 
 // After the login window changed the account, the dashboard shows that account's cases and skin.

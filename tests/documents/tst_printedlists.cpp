@@ -1,13 +1,21 @@
 #include "clients/OfficeFixture.h"
 #include "core/DbError.h"
 #include "documents/PrintedLists.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QAbstractTextDocumentLayout>
 #include <QSqlQueryModel>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace maktab;
@@ -18,7 +26,7 @@ namespace {
 const QString kOffice = QStringLiteral("مكتب الأستاذ سليم بن علي للمحاماة");
 
 // Writes the layout to PDF (kept in MAKTAB_KEEP_PDF when set, for looking at) and returns its text.
-QString renderedText(const ReportPrinter &report, const QString &name, QString *pdfPath = nullptr)
+QString renderedText(const ReportPrinter &report, const QString &name, QString *pdfPath = nullptr, bool byRow = false)
 {
     static QTemporaryDir dir;
     const QString keep = qEnvironmentVariable("MAKTAB_KEEP_PDF");
@@ -28,7 +36,7 @@ QString renderedText(const ReportPrinter &report, const QString &name, QString *
         qFatal("export failed: %s", qPrintable(err));
     if (pdfPath)
         *pdfPath = path;
-    return test::pdfText(path);
+    return test::pdfText(path, byRow);
 }
 
 // Every word of `expected` is found in `text` in that order on one line: the
@@ -57,6 +65,9 @@ private slots:
     void receiptOnItsOwnPage();
     void receiptPreviewExportsPdf();
     void receiptOfUnknownPaymentIsReported();
+    void labelsStandRightOfTheirValues_data();
+    void labelsStandRightOfTheirValues();
+    void previewKeepsPrintAndPdfInSight();
 };
 
 void TstPrintedLists::hearingScheduleGroupsByDate()
@@ -92,8 +103,8 @@ void TstPrintedLists::hearingScheduleGroupsByDate()
     // the case without a hearing has a group of its own.
     QCOMPARE(text.count(QStringLiteral("جلسة")), 3);
     QVERIFY(hasLine(text, QStringLiteral("غير محددة")));
-    QVERIFY(text.contains(QStringLiteral("2026/03/10")));
-    QVERIFY(text.contains(QStringLiteral("2026/04/02")));
+    QVERIFY(text.contains(QStringLiteral("10/03/2026")));
+    QVERIFY(text.contains(QStringLiteral("02/04/2026")));
     QCOMPARE(text.count(QStringLiteral("ملاحظة")), 3);
     for (const QString &h : {QStringLiteral("الجهة القضائية"), QStringLiteral("النوع"), QStringLiteral("في حق"),
                              QStringLiteral("الغرض")})
@@ -105,8 +116,8 @@ void TstPrintedLists::hearingScheduleGroupsByDate()
                              QStringLiteral("25/00112"), QStringLiteral("25/00340"), QStringLiteral("26/00007")})
         QVERIFY2(hasLine(text, v), qPrintable(v));
     // Both cases of 10 March sit under the first date heading, the third under the second.
-    const int firstDate = text.indexOf(QStringLiteral("2026/03/10"));
-    const int secondDate = text.indexOf(QStringLiteral("2026/04/02"));
+    const int firstDate = text.indexOf(QStringLiteral("10/03/2026"));
+    const int secondDate = text.indexOf(QStringLiteral("02/04/2026"));
     QVERIFY(firstDate < text.indexOf(QStringLiteral("25/00340")));
     QVERIFY(text.indexOf(QStringLiteral("25/00340")) < secondDate);
     QVERIFY(secondDate < text.indexOf(QStringLiteral("26/00007")));
@@ -173,7 +184,7 @@ void TstPrintedLists::receiptOnItsOwnPage()
 
     QString pdf;
     const QString text = renderedText(PrintedLists::paymentReceipt(PrintedLists::officeHeading(o.db()), r),
-                                      QStringLiteral("payment-receipt"), &pdf);
+                                      QStringLiteral("payment-receipt"), &pdf, true);
     QVERIFY2(hasLine(text, kOffice), qPrintable(text));
     QVERIFY(hasLine(text, QStringLiteral("وصل تسديد مبلغ")));
     QVERIFY(hasLine(text, QStringLiteral("دفع من طرف :")));
@@ -181,7 +192,7 @@ void TstPrintedLists::receiptOnItsOwnPage()
     QVERIFY(hasLine(text, QStringLiteral("يوسف بلقاسم")));
     QVERIFY(hasLine(text, QStringLiteral("المبلغ المدفــــــــوع : 12,500.50 دج")));
     QVERIFY(hasLine(text, QStringLiteral("المبلغ المتبقي : 62,499.50 دج")));
-    QVERIFY(hasLine(text, QStringLiteral("تاريخ الدفع : ") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+    QVERIFY(hasLine(text, QStringLiteral("تاريخ الدفع : ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
     QVERIFY(hasLine(text, QStringLiteral("الإمضــــاء")));
     // 150 x 130 mm, one page.
     QCOMPARE(test::pdfPageSize(pdf), QStringLiteral("425 x 369 pts"));
@@ -223,6 +234,97 @@ void TstPrintedLists::receiptOfUnknownPaymentIsReported()
     PrintedLists::printPaymentReceipt(*o.data, 424242, nullptr);
     QCOMPARE(p.asked().size(), size_t(1));
     QCOMPARE(p.asked().front().kind, QStringLiteral("error"));
+}
+
+void TstPrintedLists::labelsStandRightOfTheirValues_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("payer") << "receipt" << "دفع من طرف :" << "أحمد بن علي";
+    QTest::newRow("amount paid") << "receipt" << "المبلغ المدفــــــــوع :" << "20,000.00 دج";
+    QTest::newRow("payment date") << "receipt" << "تاريخ الدفع :" << "05/01/2026";
+    QTest::newRow("hearing date") << "schedule" << "جلسة :" << "10/03/2026";
+}
+
+// Laid out right to left: the label on the right, its value apart on its left, on one line.
+void TstPrintedLists::labelsStandRightOfTheirValues()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, label);
+    QFETCH(QString, value);
+    ReceiptData receipt;
+    receipt.payer = QStringLiteral("أحمد بن علي");
+    receipt.amount = 20000;
+    receipt.rest = 5000;
+    receipt.date = QDate(2026, 1, 5);
+    const ScheduleRow row{QDate(2026, 3, 10), QStringLiteral("محكمة البليدة"), QStringLiteral("مدني"),
+                          QStringLiteral("كريم حداد"), QStringLiteral("المرافعة"), QStringLiteral("25/00112")};
+    const ReportPrinter report = layout == QLatin1String("receipt")
+                                     ? PrintedLists::paymentReceipt(kOffice, receipt)
+                                     : PrintedLists::hearingSchedule(kOffice, QString(), {row});
+    QTextDocument doc;
+    report.buildDocument(doc);
+    doc.setTextWidth(500);
+    auto place = [&doc](const QString &text, int from = 0) {
+        const QTextCursor found = doc.find(text, from);
+        if (found.isNull())
+            return QRectF();
+        QTextBlock block = found.block();
+        QRectF r = doc.documentLayout()->blockBoundingRect(block);
+        // Where the text itself is drawn inside its block.
+        const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+        const qreal x1 = line.cursorToX(found.selectionStart() - block.position());
+        const qreal x2 = line.cursorToX(found.selectionEnd() - block.position());
+        return QRectF(r.left() + qMin(x1, x2), r.top() + line.y(), qAbs(x2 - x1), line.height());
+    };
+    const QRectF l = place(label);
+    const QRectF v = place(value);
+    QVERIFY2(!l.isNull() && !v.isNull(), qPrintable(doc.toPlainText()));
+    QVERIFY2(l.left() > v.right(), qPrintable(QStringLiteral("label %1..%2, value %3..%4")
+                                                  .arg(l.left()).arg(l.right()).arg(v.left()).arg(v.right())));
+    QVERIFY(qAbs(l.center().y() - v.center().y()) < l.height());
+    // The colon ends the label as Arabic reads it: on the left of its words.
+    const int labelAt = doc.find(label).selectionStart();
+    const QRectF words = place(label.chopped(2), labelAt);
+    const QRectF colon = place(QStringLiteral(":"), labelAt);
+    QVERIFY2(colon.right() <= words.left() + 1,
+             qPrintable(QStringLiteral("colon at %1..%2, words %3..%4")
+                            .arg(colon.left()).arg(colon.right()).arg(words.left()).arg(words.right())));
+}
+
+// The preview's tool bar shows print and PDF themselves, not behind an overflow handle.
+void TstPrintedLists::previewKeepsPrintAndPdfInSight()
+{
+    Office o;
+    o.setOffice(kOffice);
+    const qint64 client = o.addClient(QStringLiteral("رشيد منصوري"));
+    o.addPayment(client, o.addCase(client, 1, 9000), 4000);
+    test::ScriptedPrompter p;
+    QStringList hidden;
+    p.answerDialog([&hidden](QDialog *d) {
+        QApplication::processEvents();
+        test::screenshot(d, QStringLiteral("receipt-preview"));
+        auto *bar = d->findChild<QToolBar *>();
+        if (!bar)
+            return int(QDialog::Rejected);
+        if (auto *handle = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")); handle && handle->isVisible())
+            hidden << QStringLiteral("overflow handle");
+        const QList<QAction *> actions = bar->actions();
+        QAction *print = nullptr;
+        for (QAction *a : actions)
+            if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                print = a;
+        for (QAction *a : {print, d->findChild<QAction *>(QStringLiteral("actExportPdf"))}) {
+            QWidget *w = a ? bar->widgetForAction(a) : nullptr;
+            if (!w || !w->isVisible() || !bar->rect().contains(w->geometry()))
+                hidden << (a ? a->text() : QStringLiteral("missing action"));
+        }
+        return int(QDialog::Rejected);
+    });
+    PrintedLists::printPaymentReceipt(*o.data, o.newest("paiement", "Pai_id"), nullptr);
+    QCOMPARE(p.asked().size(), size_t(1));
+    QCOMPARE(hidden, QStringList());
 }
 
 QTEST_MAIN(TstPrintedLists)

@@ -116,6 +116,10 @@ private slots:
     void provisionsTheLocalServerAutomaticallyAndByHand();
     void refusedPasswordAskedOnce_data();
     void refusedPasswordAskedOnce();
+    void twoLoginsStartingTogetherCreateTheOfficeOnce();
+    void unfinishedOfficeDatabase_data();
+    void unfinishedOfficeDatabase();
+    void changeUserShowingReadsAccountsAndPasswordsAgain();
 };
 
 void TstLogin::createsMissingDatabaseAndListsAccounts()
@@ -344,8 +348,10 @@ void TstLogin::provisionsTheLocalServerAutomaticallyAndByHand()
 
     QSignalSpy passes(rig.login.get(), &TFLogin::connectionSequenceDone);
     rig.login->show();
-    // Provisioning re-arms the connection timer: a second pass follows the first.
-    QVERIFY(QTest::qWaitFor([&] { return passes.count() >= 2; }, 180000));
+    // The pass that provisioned goes on to the account list; no second pass follows.
+    QVERIFY(QTest::qWaitFor([&] { return passes.count() >= 1; }, 180000));
+    QTest::qWait(1500);
+    QCOMPARE(passes.count(), 1);
     QVERIFY(rig.panelVisible("PanelUser"));
     QCOMPARE(rig.accountNames().size(), 2);
     QCOMPARE(rig.login->provisioningRuns(), 1);
@@ -419,6 +425,114 @@ void TstLogin::refusedPasswordAskedOnce()
                  answered ? QStringList{QStringLiteral("رفض الجهاز الرئيسي كلمة المرور هذه، تأكد منها في إعدادات البرنامج على الجهاز الرئيسي")}
                           : QStringList{});
     }
+    rig.login.reset();
+    rig.data.reset();
+    dropDatabase(office.database);
+}
+
+void TstLogin::twoLoginsStartingTogetherCreateTheOfficeOnce()
+{
+    // Both windows' timers fall due together: one pass runs inside the other's
+    // status repaint, as a second workstation's would run beside it.
+    test::ScriptedPrompter prompter;
+    const QString name = uniqueName("tl_twin");
+    LoginRig first(QStringLiteral("127.0.0.1"), name);
+    LoginRig second(QStringLiteral("127.0.0.1"), name);
+    QSignalSpy firstPasses(first.login.get(), &TFLogin::connectionSequenceDone);
+    QSignalSpy secondPasses(second.login.get(), &TFLogin::connectionSequenceDone);
+    first.login->show();
+    second.login->show();
+    QVERIFY(first.waitForAccounts());
+    QVERIFY(second.waitForAccounts());
+    QTest::qWait(1500);
+    QCOMPARE(firstPasses.count(), 1);
+    QCOMPARE(secondPasses.count(), 1);
+    QVERIFY2(prompter.messages().isEmpty(), qPrintable(prompter.messages().join('\n')));
+    const QStringList accounts{QStringLiteral("المحامي 1"), QStringLiteral("المساعد")};
+    QCOMPARE(first.accountNames(), accounts);
+    QCOMPARE(second.accountNames(), accounts);
+    first.login.reset();
+    second.login.reset();
+    first.data.reset();
+    second.data.reset();
+    dropDatabase(name);
+}
+
+void TstLogin::unfinishedOfficeDatabase_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("repaired");
+    // An empty database is one the base script never reached: it runs now.
+    QTest::newRow("no tables yet") << "DROP_ALL" << true;
+    QTest::newRow("script stopped before its last rows") << "DELETE FROM sync_config" << false;
+    QTest::newRow("a table missing") << "DROP TABLE retard" << false;
+}
+
+void TstLogin::unfinishedOfficeDatabase()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, repaired);
+    test::ScriptedPrompter prompter;
+    DbParams office;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &office);
+    if (damage == QLatin1String("DROP_ALL")) {
+        test::mustExec(db, QStringLiteral("DROP DATABASE `%1`").arg(office.database));
+        test::mustExec(db, QStringLiteral("CREATE DATABASE `%1`").arg(office.database));
+    } else {
+        test::mustExec(db, damage);
+    }
+    db.close();
+
+    LoginRig rig(QStringLiteral("127.0.0.1"), office.database);
+    QSignalSpy passes(rig.login.get(), &TFLogin::connectionSequenceDone);
+    rig.login->show();
+    QVERIFY(QTest::qWaitFor([&] { return passes.count() >= 1; }, kWait));
+    if (repaired) {
+        QVERIFY(rig.waitForAccounts());
+        QCOMPARE(rig.accountNames().size(), 2);
+        QVERIFY2(prompter.messages().isEmpty(), qPrintable(prompter.messages().join('\n')));
+    } else {
+        // Told in Arabic; no table of the half-made database is read.
+        QCOMPARE(prompter.messages(),
+                 QStringList{QStringLiteral("قاعدة البيانات موجودة لكنها غير مكتملة، استرجع نسخة احتياطية أو اتصل بالمسؤول")});
+        QCOMPARE(rig.find<QComboBox>("sComboBox1")->count(), 0);
+        QVERIFY(!rig.data->isConnected());
+    }
+    rig.login.reset();
+    rig.data.reset();
+    dropDatabase(office.database);
+}
+
+void TstLogin::changeUserShowingReadsAccountsAndPasswordsAgain()
+{
+    test::ScriptedPrompter prompter;
+    DbParams office;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &office);
+    LoginRig rig(QStringLiteral("127.0.0.1"), office.database);
+    rig.login->show();
+    QVERIFY(rig.waitForAccounts());
+    rig.typePassword(QStringLiteral("5183"));
+    QCOMPARE(rig.login->result(), int(QDialog::Accepted));
+
+    // During the session: the first account's password changes and an account is added.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE `user` SET Us_pass = ? WHERE Us_id = 1"));
+    q.addBindValue(password::hash(QStringLiteral("Nouveau7")));
+    QVERIFY(q.exec());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO `user` (Us_Nom, Us_pass, us_Type) VALUES ('المحامي 2', '', 0)")));
+
+    QStringList seen;
+    prompter.answerDialog([&](QDialog *d) {
+        seen = rig.accountNames();
+        rig.typePassword(QStringLiteral("5183"));
+        rig.typePassword(QStringLiteral("Nouveau7"));
+        return d->result();
+    });
+    QVERIFY(rig.login->run());
+    QCOMPARE(seen.size(), 3);
+    QVERIFY(seen.contains(QStringLiteral("المحامي 2")));
+    QCOMPARE(prompter.messages(), QStringList{QStringLiteral("كلمة المرور الي ادخلتها خاطئة")});
+    QCOMPARE(rig.data->GetUserID(), QStringLiteral("1"));
     rig.login.reset();
     rig.data.reset();
     dropDatabase(office.database);

@@ -1,10 +1,21 @@
 // Shared look and formats: skins, date and money texts, the date picker.
 #include "cases/TFSelectDate.h"
+#include "ui/ArabicUi.h"
+#include "ui/DialogParts.h"
 #include "ui/Formats.h"
 #include "ui/Themes.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTextEdit>
 #include <QSignalSpy>
 #include <QTextCharFormat>
 #include <QtTest>
@@ -21,6 +32,7 @@ private slots:
     void money_data();
     void money();
     void selectDate();
+    void arabicEverywhere();   // last: it installs the application's locale and strings
 };
 
 void TstUi::everySkinLoads()
@@ -106,6 +118,47 @@ void TstUi::selectDate()
     QCOMPARE(accepted.count(), 1);
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(d.selectedDate(), QDate(2026, 3, 10));
+}
+
+// Qt's own strings and calendars in Arabic, multi-line fields right to left,
+// dates as dd/MM/yyyy, and phone numbers kept as typed.
+void TstUi::arabicEverywhere()
+{
+    QVERIFY(arabic::install(*qApp));
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("حسنًا"));
+    QVERIFY(!box.button(QDialogButtonBox::Cancel)->text().contains(QLatin1String("Cancel")));
+    QCalendarWidget calendar;
+    QCOMPARE(calendar.locale().monthName(1), QStringLiteral("جانفي"));
+    QCOMPARE(calendar.locale().dayName(5), QStringLiteral("الجمعة"));
+
+    QPlainTextEdit plain;
+    QTextEdit rich;
+    plain.setPlainText(QStringLiteral("Note 1"));   // a first Latin letter must not turn it left to right
+    plain.show();
+    rich.show();
+    for (QTextDocument *doc : {plain.document(), rich.document()}) {
+        QCOMPARE(doc->defaultTextOption().textDirection(), Qt::RightToLeft);
+        QVERIFY(doc->defaultTextOption().alignment() & Qt::AlignRight);
+    }
+
+    QFormLayout form;
+    QDateEdit *date = dlg::dateEdit(&form, QStringLiteral("التاريخ"), "EditDate", QDate(2026, 1, 5));
+    QCOMPARE(date->text(), QStringLiteral("05/01/2026"));
+
+    QLineEdit phone;
+    phone.setLayoutDirection(Qt::RightToLeft);
+    arabic::keepLeftToRight(&phone);
+    phone.setText(QStringLiteral("+213 555 12 34 56"));
+    QCOMPARE(phone.layoutDirection(), Qt::LeftToRight);
+    QVERIFY(phone.alignment() & Qt::AlignRight);
+    QTableView list;
+    arabic::keepLeftToRight(&list, 1);
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(list.itemDelegateForColumn(1));
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(QStringLiteral("+213 555"), QLocale()),
+             QChar(0x2066) + QStringLiteral("+213 555") + QChar(0x2069));
+    QLocale::setDefault(QLocale::c());
 }
 
 QTEST_MAIN(TstUi)

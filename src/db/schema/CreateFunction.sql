@@ -215,3 +215,13 @@ CREATE FUNCTION `IsDisponible`(p_val BOOLEAN) RETURNS varchar(50)
     NO SQL
 RETURN IF(p_val, 'متوفرة', 'غير متوفرة')
 $$
+
+-- The search form of a text, the same mapping as the application's search
+-- normalisation: alef with hamza or madda as bare alef, alef maqsura as yeh,
+-- teh marbuta as heh, Arabic-Indic digits as Latin ones. Searches compare
+-- SearchKey(stored text) with the normalised typed text.
+DROP FUNCTION IF EXISTS `SearchKey`;
+CREATE FUNCTION `SearchKey`(p_text TEXT) RETURNS text CHARSET utf8mb4 COLLATE utf8mb4_general_ci
+    DETERMINISTIC NO SQL
+RETURN REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(p_text, 'أ', 'ا'), 'إ', 'ا'), 'آ', 'ا'), 'ٱ', 'ا'), 'ى', 'ي'), 'ة', 'ه'), '٠', '0'), '١', '1'), '٢', '2'), '٣', '3'), '٤', '4'), '٥', '5'), '٦', '6'), '٧', '7'), '٨', '8'), '٩', '9')
+$$
