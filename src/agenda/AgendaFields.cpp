@@ -1,4 +1,5 @@
 #include "agenda/AgendaFields.h"
+#include "ui/DialogParts.h"
 
 #include "agenda/WorkingDays.h"
 #include "core/ColumnLimits.h"
@@ -20,8 +21,8 @@ OptionalDateEdit::OptionalDateEdit(const char *name, QWidget *parent)
     : QDateEdit(parent)
 {
     setObjectName(QLatin1String(name));
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setCalendarPopup(true);
+    dlg::showDayFirst(this);
     setMinimumDate(kEmpty);
     setSpecialValueText(QStringLiteral(" "));
     setDate(kEmpty);

@@ -1,4 +1,5 @@
 #include "agenda/THolidaysPage.h"
+#include "ui/Formats.h"
 
 #include "agenda/CalendarStore.h"
 #include "core/TFData.h"
@@ -86,8 +87,8 @@ THolidaysPage::THolidaysPage(TFData &data, QWidget *parent, const QDate &today)
     auto *date = new QLabel(QStringLiteral("التاريخ"), list);
     m_date = new QDateEdit(m_today, list);
     m_date->setObjectName(QStringLiteral("dtHoliday"));
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
+    dlg::showDayFirst(m_date);
     date->setBuddy(m_date);
     auto *name = new QLabel(QStringLiteral("اسم العطلة"), list);
     m_name = new QLineEdit(list);
@@ -142,7 +143,7 @@ void THolidaysPage::fill(int selectId)
     int select = -1;
     for (int i = 0; i < m_holidays.size(); ++i) {
         const Holiday &h = m_holidays.at(i);
-        const QString date = h.yearly ? h.date.toString(QStringLiteral("MM-dd")) : h.date.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString date = h.yearly ? h.date.toString(QStringLiteral("dd/MM")) : fmt::date(h.date);
         m_model->appendRow({new QStandardItem(date), new QStandardItem(h.name),
                             new QStandardItem(h.yearly ? QStringLiteral("نعم") : QString())});
         if (h.id == selectId)

@@ -1,4 +1,5 @@
 #include "agenda/WorkingDays.h"
+#include "ui/Formats.h"
 
 #include <QCalendar>
 #include <algorithm>
@@ -110,7 +111,7 @@ QDate DeadlineRule::deadline(const QDate &base, int days)
 
 QString DeadlineRule::dayAndDate(const QDate &date)
 {
-    return weekdayName(date) + QLatin1Char(' ') + date.toString(QStringLiteral("yyyy-MM-dd"));
+    return weekdayName(date) + QLatin1Char(' ') + fmt::date(date);
 }
 
 DeadlineRule::Extension DeadlineRule::extend(const QDate &date, const WorkingDays &calendar)

@@ -123,7 +123,7 @@ TFDetails::TFDetails(TFData &data, const QString &caseKey, QWidget *parent)
                 loadHearings();
             loadActions();
         } catch (const DbError &e) {
-            showDbError(e.message());
+            showDbError(e);
         }
     });
     setObjectName(QStringLiteral("TFDetails"));

@@ -50,7 +50,7 @@ TADD_Charge::TADD_Charge(const QSqlDatabase &db, const QStringList &kinds, QWidg
     m_date = new QDateEdit(QDate::currentDate());
     m_date->setObjectName(QStringLiteral("edtDate"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    dlg::showDayFirst(m_date);
     m_date->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
 
     m_party = new QLineEdit;

@@ -369,10 +369,10 @@ void TstAgenda::dialogExtension_data()
     // 2024-03-15 is a Friday; 2025-05-01 (Labour day) a Thursday before the weekend.
     QTest::newRow("off, friday") << false << QDate(2024, 3, 1) << "14" << QDate(2024, 3, 15) << QString();
     QTest::newRow("on, friday") << true << QDate(2024, 3, 1) << "14" << QDate(2024, 3, 17)
-                                << QStringLiteral("يصادف يوم عطلة، مُدّد إلى الأحد 2024-03-17");
+                                << QStringLiteral("يصادف يوم عطلة، مُدّد إلى الأحد 17/03/2024");
     QTest::newRow("off, holiday and weekend") << false << QDate(2025, 4, 1) << "30" << QDate(2025, 5, 1) << QString();
     QTest::newRow("on, holiday and weekend") << true << QDate(2025, 4, 1) << "30" << QDate(2025, 5, 4)
-                                             << QStringLiteral("يصادف يوم عطلة، مُدّد إلى الأحد 2025-05-04");
+                                             << QStringLiteral("يصادف يوم عطلة، مُدّد إلى الأحد 04/05/2025");
     QTest::newRow("on, working day") << true << QDate(2024, 3, 1) << "30" << QDate(2024, 3, 31) << QString();
 }
 
@@ -495,7 +495,7 @@ void TstAgenda::windowHintsAtNonWorkingDays()
     date->setValue(QDate(2026, 4, 17));   // a Friday
     QVERIFY(!hint->isHidden());
     QVERIFY(hint->text().contains(QStringLiteral("الجمعة")));
-    QVERIFY(hint->text().contains(QStringLiteral("2026-04-19")));
+    QVERIFY(hint->text().contains(QStringLiteral("19/04/2026")));
     click(&window, "btnApplyHint");
     QCOMPARE(date->value(), QDate(2026, 4, 19));
     QVERIFY(hint->isHidden());

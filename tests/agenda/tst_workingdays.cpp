@@ -92,10 +92,10 @@ void TstWorkingDays::extension_data()
     QTest::addColumn<QString>("note");
     QTest::newRow("30 days") << QDate(2024, 3, 1) << 30 << QDate(2024, 3, 31) << QDate(2024, 3, 31) << QString();
     QTest::newRow("15 days, a saturday") << QDate(2024, 3, 1) << 15 << QDate(2024, 3, 16) << QDate(2024, 3, 17)
-                                         << QStringLiteral("يصادف يوم عطلة، مُدّد إلى الأحد 2024-03-17");
+                                         << QStringLiteral("يصادف يوم عطلة، مُدّد إلى الأحد 17/03/2024");
     QTest::newRow("backwards") << QDate(2024, 3, 1) << -1 << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QString();
     QTest::newRow("holiday then weekend") << QDate(2025, 4, 1) << 30 << QDate(2025, 5, 1) << QDate(2025, 5, 4)
-                                          << QStringLiteral("يصادف يوم عطلة، مُدّد إلى الأحد 2025-05-04");
+                                          << QStringLiteral("يصادف يوم عطلة، مُدّد إلى الأحد 04/05/2025");
     QTest::newRow("no base") << QDate() << 30 << QDate() << QDate() << QString();
 }
 

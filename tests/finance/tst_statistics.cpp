@@ -351,7 +351,7 @@ void TstStatistics::printedListCarriesOfficeTitleRowsAndCharts()
                                                              QImage(4, 4, QImage::Format_RGB32)});
     const QString html = report.html();
     for (const QString &text : {QStringLiteral("مكتب الأستاذ سالم"), QStringLiteral("الاحصائيات المالية"),
-                                QStringLiteral("A2"), QStringLiteral("500.00 دج"), QStringLiteral("2025/03/05"),
+                                QStringLiteral("A2"), QStringLiteral("500.00 دج"), QStringLiteral("05/03/2025"),
                                 ReportPrinter::escape(QStringLiteral("تاريخ ايداع الملف"))})
         QVERIFY2(html.contains(text), qPrintable(text));
     QCOMPARE(report.images().size(), 2);

@@ -74,9 +74,6 @@ INSERT INTO `nature` (Na_id, Na_Nom, Na_1, Na_2, Na_3, Na_4, Na_5, Na_6, Na_7, N
 (59, 'غرفة الجنايات العسكرية', 0, 0, 0, 0, 0, 0, 0, 8),
 (60, 'غرفة الاستئناف العسكرية', 0, 0, 0, 0, 0, 0, 0, 8);
 
-INSERT INTO `sync_config` (id, max_devices, device_index, last_push_cursor, last_pull_cursor, last_sync_at)
-VALUES (1, 50, 0, '1970-01-01 00:00:00', '1970-01-01 00:00:00', '1970-01-01 00:00:00');
-
 -- Office calendar: Friday and Saturday off, deadlines not moved; the fixed-date
 -- public holidays (the Hijri ones are added by the program for the current and
 -- next year, see agenda/CalendarStore).
@@ -87,3 +84,7 @@ INSERT INTO `holidays` (ho_date, ho_name, ho_yearly) VALUES
 ('2000-05-01', 'عيد العمال', 1),
 ('2000-07-05', 'عيد الاستقلال والشباب', 1),
 ('2000-11-01', 'عيد الثورة', 1);
+
+-- Keep this insert last: its row marks an office whose base script ran to the end.
+INSERT INTO `sync_config` (id, max_devices, device_index, last_push_cursor, last_pull_cursor, last_sync_at)
+VALUES (1, 50, 0, '1970-01-01 00:00:00', '1970-01-01 00:00:00', '1970-01-01 00:00:00');
