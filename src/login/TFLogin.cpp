@@ -541,22 +541,14 @@ void TFLogin::Timer1Timer()
     }
     m_timer1.stop();
     QVector<FilingDue> due;
-    try {
-        due = LoginStore::dueFilings(m_data.db());
-    } catch (const DbError &e) {
-        prompter().error(parentWidget(), kCaption, e.message());
+    if (!dbCall(parentWidget(), kCaption, [&] { due = LoginStore::dueFilings(m_data.db()); }))
         return;
-    }
     if (due.isEmpty())
         return;
     TFNotif notif(due, parentWidget());
     if (prompter().exec(&notif) != QDialog::Accepted)
         return;
-    try {
-        LoginStore::clearFilingReminders(m_data.db(), notif.checkedIds());
-    } catch (const DbError &e) {
-        prompter().error(parentWidget(), kCaption, e.message());
-    }
+    dbCall(parentWidget(), kCaption, [&] { LoginStore::clearFilingReminders(m_data.db(), notif.checkedIds()); });
 }
 
 // ---------------------------------------------------------------- network panel
