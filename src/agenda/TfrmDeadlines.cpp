@@ -1,4 +1,5 @@
 #include "agenda/TfrmDeadlines.h"
+#include "ui/Formats.h"
 
 #include "agenda/AgendaFields.h"
 #include "agenda/CalendarStore.h"
@@ -32,7 +33,6 @@ struct Column {
 const Column kColumns[] = {{"عنوان القضية", 170},  {"رقم القضية", 116},           {"نوع الموعد", 120},
                            {"تاريخ الأساس", 164}, {"المدة (أيام)", 118},          {"تاريخ الموعد النهائي", 160},
                            {"منجز", 88}};
-QString isoDate(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
 } // namespace
 
 TfrmDeadlines::TfrmDeadlines(TFData &data, QWidget *parent, const QDate &today)
@@ -183,9 +183,9 @@ void TfrmDeadlines::load(quint64 selectId, bool tellErrors)
     for (int i = 0; i < m_rows.size(); ++i) {
         const DeadlineRecord &r = m_rows.at(i);
         m_model->appendRow({new QStandardItem(r.caseTitle), new QStandardItem(r.caseNumber),
-                            new QStandardItem(r.typeLabel), new QStandardItem(isoDate(r.baseDate)),
+                            new QStandardItem(r.typeLabel), new QStandardItem(fmt::date(r.baseDate)),
                             new QStandardItem(QString::number(r.durationDays)),
-                            new QStandardItem(isoDate(r.deadlineDate)),
+                            new QStandardItem(fmt::date(r.deadlineDate)),
                             new QStandardItem(r.done ? QStringLiteral("✓") : QString())});
         if (selectId != 0 && r.id == selectId)
             select = i;
