@@ -83,11 +83,8 @@ TFAlert::TFAlert(TFData &data, GridServices &grids, QWidget *parent, const QDate
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setAccessibleName(QStringLiteral("قائمة المواعيد"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridServices::setUpRowList(m_grid);
     m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(30);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < int(std::size(kColumns)); ++c)

@@ -1,4 +1,5 @@
 #include "agenda/THolidaysPage.h"
+#include "ui/GridServices.h"
 #include "ui/Formats.h"
 
 #include "agenda/CalendarStore.h"
@@ -74,10 +75,7 @@ THolidaysPage::THolidaysPage(TFData &data, QWidget *parent, const QDate &today)
     m_grid->setObjectName(QStringLiteral("gridHolidays"));
     m_grid->setAccessibleName(QStringLiteral("العطل"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
+    GridServices::setUpRowList(m_grid);
     m_grid->setColumnWidth(0, 110);
     m_grid->setColumnWidth(1, 260);
     m_grid->horizontalHeader()->setStretchLastSection(true);

@@ -1,4 +1,5 @@
 #include "agenda/TfrmDeadlines.h"
+#include "ui/GridServices.h"
 #include "ui/Formats.h"
 
 #include "agenda/AgendaFields.h"
@@ -59,11 +60,8 @@ TfrmDeadlines::TfrmDeadlines(TFData &data, QWidget *parent, const QDate &today)
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setAccessibleName(QStringLiteral("قائمة الآجال"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridServices::setUpRowList(m_grid);
     m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(23);
     for (int c = 0; c < int(std::size(kColumns)); ++c)
         m_grid->setColumnWidth(c, kColumns[c].width);

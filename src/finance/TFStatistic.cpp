@@ -90,10 +90,7 @@ TFStatistic::TFStatistic(TFData &data, GridServices &grids, QWidget *parent)
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
+    GridServices::setUpRowList(m_grid);
     m_grid->verticalHeader()->setDefaultSectionSize(30);
 
     m_monthly = new QChartView;

@@ -1,4 +1,5 @@
 #include "finance/TListe_Charge.h"
+#include "ui/GridServices.h"
 
 #include "core/DbError.h"
 #include "core/TFData.h"
@@ -85,11 +86,8 @@ TListe_Charge::TListe_Charge(TFData &data, QWidget *parent)
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridServices::setUpRowList(m_grid);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
     m_chart = new QChartView;

@@ -51,4 +51,12 @@ void GridServices::ReconaizeGrid(QTableView *grid, const QString &name) const
     }
 }
 
+void GridServices::setUpRowList(QTableView *grid)
+{
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+}
+
 } // namespace maktab

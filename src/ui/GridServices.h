@@ -26,6 +26,9 @@ public:
     void SaveReconaizeGrid(const QTableView *grid, const QString &name);
     void ReconaizeGrid(QTableView *grid, const QString &name) const;
 
+    // A read-only list picked a whole row at a time, without row numbers.
+    static void setUpRowList(QTableView *grid);
+
 private:
     Config &m_config;
 };
