@@ -5,6 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # Lets worktrees and fresh clones share compiled objects.
 export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
 # Configure every time: new subsystem and test folders are found by globbing.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if ! cmake --build build -j"$(nproc)" 2>&1 | tee build/last-build.log; then
