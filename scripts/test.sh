@@ -15,7 +15,7 @@ rm -rf "$run/home" "$run/cache" "$run/runtime" "$run/tmp"
 mkdir -p "$run/home" "$run/cache" "$run/runtime" "$run/tmp"
 chmod 700 "$run/runtime"
 export HOME="$run/home" XDG_CACHE_HOME="$run/cache" XDG_RUNTIME_DIR="$run/runtime" XDG_CONFIG_HOME="$run/home/.config"
-export TMPDIR="$run/tmp" LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
+export TMPDIR="$run/tmp" LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 trap '"$root/scripts/test-server.sh" stop "$run/server"' EXIT
 server_env=$("$root/scripts/test-server.sh" start "$run/server")

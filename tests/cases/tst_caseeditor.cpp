@@ -7,6 +7,7 @@
 #include "clients/TChoixClient.h"
 #include "clients/TFSelectClient.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,6 +146,8 @@ void TstCaseEditor::newCaseWithCourtInformation()
     child<QDateEdit>(&w, "sDateEdit2")->setDate(QDate(2030, 3, 10));
     child<QComboBox>(&w, "sEdit7")->setCurrentText(QStringLiteral("لجوابنا"));
     child<QCheckBox>(&w, "sCheckBox1")->setChecked(true);
+    w.show();
+    test::screenshot(&w, QStringLiteral("case-editor"));
     QSignalSpy saved(&w, &TF_ADD_AFFAIRE::saved);
     save(w);
     QCOMPARE(p.messages(), QStringList());

@@ -3,6 +3,7 @@
 #include "clients/PaymentStore.h"
 #include "clients/TCLDETAIL.h"
 #include "clients/TFPAIEMET.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QGroupBox>
@@ -312,6 +313,8 @@ void TstClientDetails::casesShowOfficeNumbersNotKeys()
             .toString();
     TCLDETAIL w(*o.data, client);
     auto *grid = w.findChild<QTableView *>(QStringLiteral("gridAffaire"));
+    w.show();
+    test::screenshot(&w, QStringLiteral("client-details"));
     QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("رقم الملف"));
     QCOMPARE(grid->model()->index(0, 0).data().toString(), fileNumber);
     for (int c = 0; c < grid->model()->columnCount(); ++c) {

@@ -2,6 +2,7 @@
 #include "clients/ContactStore.h"
 #include "clients/TFCONTACT.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Screenshot.h"
 #include "ui/DbGuard.h"
 
 #include <QLineEdit>
@@ -100,6 +101,8 @@ void TstContacts::tabsAndColumns()
     FakeEditors fake;
     TFCONTACT w(*o.data, fake.editors());
     QCOMPARE(w.windowTitle(), QStringLiteral("جهات اتصال المكتب"));
+    w.show();
+    test::screenshot(&w, QStringLiteral("contacts"));
     auto *tabs = w.findChild<QTabBar *>(QStringLiteral("TabControl"));
     QCOMPARE(tabs->count(), 7);
     QCOMPARE(tabs->tabText(4), QStringLiteral("الخبراء القضائيين"));
