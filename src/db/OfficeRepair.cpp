@@ -281,7 +281,8 @@ RepairReport finishInterruptedRestore(const QSqlDatabase &db, const QString &off
     sql::execPlain(db, QStringLiteral("USE ") + quoteId(office));
     r.recreated = createMissingBaseObjects(db);
     r.liveNumberKey = addLiveNumberKey(db);
-    r.caseSearch = ensureCaseSearch(db);
+    // A restore stopped after its swap had not made the search table from its cases yet.
+    r.caseSearch = ensureCaseSearch(db, r.restoreFinished);
     return r;
 }
 
