@@ -12,6 +12,7 @@
 #include "dashboard/HearingPeriods.h"
 #include "dashboard/TAppointmentPanel.h"
 #include "dashboard/TFBureaux.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 #include "ui/Themes.h"
@@ -413,6 +414,8 @@ void TstDashboard::windowReadsLongListsPageByPage()
     grid->resize(900, 400);
     w->findChild<QLineEdit *>(QStringLiteral("sEdit1"))->setText(QStringLiteral("كثير"));
     QTRY_COMPARE(w->caseModel()->rowCount(), 100);
+    w->resize(1366, 738);
+    test::screenshot(w, QStringLiteral("dashboard-long-search"));
     // Scrolling to the end reads the next page, until the list is whole.
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
     QTRY_COMPARE(w->caseModel()->rowCount(), 200);
