@@ -255,6 +255,8 @@ BackupResult BackupService::backup(const QString &fileName)
                    {QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--single-transaction"),
                     QStringLiteral("--triggers"), QStringLiteral("--max-allowed-packet=1G"),
                     QStringLiteral("--ignore-table=") + m_params.database + QLatin1Char('.') + db::restoreJournalTable(),
+                    // Made again from the cases at every restore.
+                    QStringLiteral("--ignore-table=") + m_params.database + QLatin1Char('.') + db::caseSearchTable(),
                     QStringLiteral("--result-file=") + part, m_params.database});
     if (!r.ok()) {
         QFile::remove(part);
@@ -474,6 +476,8 @@ BackupResult BackupService::swapIn(const QString &scratch)
         moved = true;
         step(Step::Swapped);
         db::replaceWithBaseObjects(co.db());
+        // The search table follows the restored cases, whatever the file held of it.
+        db::ensureCaseSearch(co.db(), true);
         step(Step::ObjectsMade);
     } catch (const DbError &e) {
         r.failure = BackupResult::Failure::Database;

@@ -1,5 +1,7 @@
 #include "cases/CaseStore.h"
 
+#include "cases/CaseSearch.h"
+
 #include "core/DataChanges.h"
 #include "core/DbError.h"
 #include "core/SearchText.h"
@@ -282,13 +284,14 @@ QStringList CaseStore::browserTitles()
 namespace {
 QString browserSelect() { return QStringLiteral("SELECT ") + selectList(CaseStore::browserFields()) + QStringLiteral(" FROM vaffaire WHERE"); }
 
-// Text searched by the quick searches; the separator keeps a match inside one field.
+// Text searched by the case picker; the separator keeps a match inside one field.
 BoundQuery searchCondition(const QString &typed)
 {
     return search::likeCondition(QStringLiteral("CONCAT_WS(CHAR(10), af_Num, Clnom, Cl_Prenom, af_TypeClient, af_Contre, "
                                                 "af_objectife, Fnum, af_NumCourt, FDATE, Af_Lieu, CONom)"),
                                  typed);
 }
+
 } // namespace
 
 BoundQuery CaseStore::tabQuery(int state, int classe, const QVariant &nature, int userId)
@@ -324,13 +327,47 @@ BoundQuery CaseStore::natureQuery(int state, int classe, const QVariant &nature,
     return q;
 }
 
-BoundQuery CaseStore::quickSearchQuery(const QString &text, int userId)
+BoundQuery CaseStore::quickSearchQuery(const QSqlDatabase &db, const QString &text, int userId)
 {
+    // The dashboard's typed search: the same cases for the same text.
+    const BoundQuery found = CaseSearch::condition(db, text, QString::number(userId));
     BoundQuery q;
-    const BoundQuery found = searchCondition(text);
-    q.statement = browserSelect() + kVisible + QStringLiteral("AND ") + found.statement + QStringLiteral(" ORDER BY FDATE ASC");
+    q.statement = browserSelect() + kVisible
+                  + QStringLiteral("AND af_Id IN (SELECT s.s_id FROM case_search s WHERE ") + found.statement
+                  + QStringLiteral(") ORDER BY FDATE ASC");
     q.values << userId << found.values;
     return q;
+}
+
+QString CaseStore::listJoins()
+{
+    return QStringLiteral(
+        " LEFT JOIN client c ON c.Cl_Id = a.af_Client AND c.deleted = 0"
+        " LEFT JOIN nature n ON n.Na_id = a.Af_Nature"
+        " LEFT JOIN court co ON co.Co_id = a.Af_Lieu"
+        " LEFT JOIN `user` u ON u.Us_id = IF(a.af_user REGEXP '^[0-9]{1,9}$', a.af_user, NULL)");
+}
+
+BoundQuery CaseStore::tabPage(int state, int userId, const std::optional<CasePlace> &after)
+{
+    BoundQuery keys{QStringLiteral("SELECT s.s_dated, s.s_date, s.s_id FROM case_search s FORCE INDEX (case_search_arch)"
+                                   " WHERE s.s_arch = ? AND s.s_user > 0 AND (s.s_user = ? OR s.s_secret <> 1)"),
+                    {state, QString::number(userId)}};
+    if (after) {
+        keys.statement += QStringLiteral(" AND (s.s_dated < ? OR (s.s_dated = ? AND (s.s_date < ? OR (s.s_date = ? AND s.s_id < ?))))");
+        keys.values << int(after->dated) << int(after->dated) << after->date << after->date << after->id;
+    }
+    keys.statement += QStringLiteral(" ORDER BY s.s_dated DESC, s.s_date DESC, s.s_id DESC LIMIT %1").arg(CaseSearch::kPageSize);
+    // browserFields(), in order, from the tables.
+    return {QStringLiteral("SELECT a.af_NumCourt, c.Cl_Nom AS Clnom, REPLACE(a.af_Contre, CHAR(13, 10 USING utf8mb4), ',') AS af_Contre2,"
+                           " r.ReDate AS FDATE, r.Re_Cause AS FCause, n.Na_Nom AS FNature, co.Co_Nom AS CONom, a.VERDICT,"
+                           " a.af_TypeClient, a.af_objectife, CONCAT(a.af_Anne, '/', a.af_Num) AS Fnum, a.af_type_2, a.af_NUM_EnQ,"
+                           " u.Us_Nom AS Username, CONCAT(YEAR(a.af_date_arch), '/', a.af_num_arch) AS NCH, a.af_date_VERDICT,"
+                           " a.af_Id, a.af_Arch FROM (")
+                + keys.statement
+                + QStringLiteral(") k JOIN affaire a ON a.af_Id = k.s_id LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id")
+                + listJoins() + QStringLiteral(" ORDER BY k.s_dated DESC, k.s_date DESC, k.s_id DESC"),
+            keys.values};
 }
 
 int CaseStore::countWithoutCourtInfo(int classe, int userId) const

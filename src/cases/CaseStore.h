@@ -1,4 +1,5 @@
 #pragma once
+#include "cases/CaseSearch.h"
 #include "core/BoundQuery.h"
 
 #include <QDate>
@@ -123,7 +124,14 @@ public:
     static BoundQuery tabQuery(int state, int classe, const QVariant &nature, int userId);
     static BoundQuery sectionQuery(int state, int classe, int userId);
     static BoundQuery natureQuery(int state, int classe, const QVariant &nature, int userId);
-    static BoundQuery quickSearchQuery(const QString &text, int userId);
+    static BoundQuery quickSearchQuery(const QSqlDatabase &db, const QString &text, int userId);
+    // A state tab over all classes a page at a time, latest hearing first (cases
+    // without one last), then the key: the same cases as tabQuery, read from the
+    // tables and case_search instead of the view. Columns: browserFields().
+    static BoundQuery tabPage(int state, int userId, const std::optional<CasePlace> &after);
+    // Joins giving, for affaire `a`, the names vaffaire shows: client `c` (live
+    // clients only), nature `n`, court `co` and lawyer `u`.
+    static QString listJoins();
     int countWithoutCourtInfo(int classe, int userId) const;
 
     // Advanced search options, in the order of the search window.

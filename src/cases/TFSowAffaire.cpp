@@ -14,6 +14,7 @@
 #include "ui/DbGuard.h"
 #include "ui/GridServices.h"
 #include "ui/Prompter.h"
+#include "ui/RowPagesModel.h"
 #include "ui/WindowFit.h"
 
 #include <QAction>
@@ -32,7 +33,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QSqlQueryModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
@@ -146,7 +146,7 @@ void TFSowAffaire::buildUi()
     for (const QString &c : kTabCaptions)
         m_tabs->addTab(c);
 
-    m_model = new QSqlQueryModel(this);
+    m_model = new RowPagesModel(this);
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
@@ -300,15 +300,52 @@ void TFSowAffaire::run(const BoundQuery &query, bool showErrors)
     try {
         QSqlQuery q = query.run(m_data.db());
         m_query = query;
-        m_model->setQuery(std::move(q));
+        m_pagedTab = false;
+        m_model->setQuery(q);
     } catch (const DbError &e) {
         if (!showErrors)
             return;
         m_query = query;
+        m_pagedTab = false;
         m_model->clear();
         showDbError(this, kTitle, e);
         return;
     }
+    showRows();
+}
+
+void TFSowAffaire::runTabPages()
+{
+    // The first page at once, the next ones as the grid scrolls to its end.
+    const int state = m_mode;
+    const int user = userId();
+    auto next = [this, state, user](const RowPagesModel::Row &last) {
+        try {
+            QSqlQuery q = CaseStore::tabPage(state, user, CasePlace::of(last.at(ColDate), last.at(ColId).toLongLong()))
+                              .run(m_data.db());
+            return RowPagesModel::read(q);
+        } catch (const DbError &e) {
+            showDbError(this, kTitle, e);
+            return QList<RowPagesModel::Row>();
+        }
+    };
+    // Sorting on a title reads the whole tab.
+    m_query = CaseStore::tabQuery(state, -1, QVariant(), user);
+    try {
+        QSqlQuery first = CaseStore::tabPage(state, user, std::nullopt).run(m_data.db());
+        m_pagedTab = true;
+        m_model->setPages(first, next, CaseSearch::kPageSize);
+    } catch (const DbError &e) {
+        m_pagedTab = false;
+        m_model->clear();
+        showDbError(this, kTitle, e);
+        return;
+    }
+    showRows();
+}
+
+void TFSowAffaire::showRows()
+{
     const QStringList titles = CaseStore::browserTitles();
     for (int i = 0; i < titles.size(); ++i)
         m_model->setHeaderData(i, Qt::Horizontal, titles[i]);
@@ -398,7 +435,10 @@ void TFSowAffaire::tabChanged()
 {
     m_mode = m_tabs->currentIndex() + 1;
     showBarStatus();
-    run(CaseStore::tabQuery(m_mode, m_classe, m_classe >= 0 ? m_nature : QVariant(), userId()));
+    if (m_classe < 0)
+        runTabPages();
+    else
+        run(CaseStore::tabQuery(m_mode, m_classe, m_nature, userId()));
     applyTabConfig();
 }
 
@@ -504,7 +544,10 @@ void TFSowAffaire::quickSearch(const QString &text)
 {
     if (text.isEmpty())
         return;   // the last result stays on screen
-    run(CaseStore::quickSearchQuery(text, userId()));
+    BoundQuery query;
+    if (!dbCall(this, kTitle, [&] { query = CaseStore::quickSearchQuery(m_data.db(), text, userId()); }))
+        return;
+    run(query);
 }
 
 void TFSowAffaire::showQuery(const BoundQuery &query) { run(query); }
@@ -513,6 +556,8 @@ void TFSowAffaire::refresh()
 {
     if (m_query.statement.isEmpty())
         tabChanged();
+    else if (m_pagedTab)
+        runTabPages();
     else
         run(m_query);
 }

@@ -17,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSqlQueryModel;
 class QTabBar;
 class QTableView;
 class QToolButton;
@@ -26,6 +25,7 @@ class QVBoxLayout;
 namespace maktab {
 
 class GridServices;
+class RowPagesModel;
 class TFData;
 
 // The case browser: cases by state (tabs), court class (sections) and
@@ -84,6 +84,8 @@ protected:
 private:
     void buildUi();
     void run(const BoundQuery &query, bool showErrors = true);
+    void runTabPages();
+    void showRows();
     void applyColumns();
     void applyTabConfig();
     void updateActions();
@@ -107,7 +109,8 @@ private:
 
     QTabBar *m_tabs;
     QTableView *m_grid;
-    QSqlQueryModel *m_model;
+    RowPagesModel *m_model;
+    bool m_pagedTab = false;   // the grid pages through a state tab over all classes
     QLineEdit *m_search;
     QLabel *m_statusClass;
     QLabel *m_statusNature;

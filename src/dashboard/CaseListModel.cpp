@@ -25,11 +25,30 @@ const QList<CaseListModel::Column> &CaseListModel::columns()
     return cols;
 }
 
-void CaseListModel::setRows(QList<QSqlRecord> rows)
+void CaseListModel::setRows(QList<QSqlRecord> rows, NextPage next, int pageSize)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_pageSize = pageSize;
+    m_next = pageSize > 0 && m_rows.size() >= pageSize ? std::move(next) : NextPage();
     endResetModel();
+}
+
+bool CaseListModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_next && !m_rows.isEmpty(); }
+
+void CaseListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    NextPage next = m_next;
+    QList<QSqlRecord> page = next(m_rows.constLast());
+    if (page.size() < m_pageSize)
+        m_next = {};
+    if (page.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.size() - 1));
+    m_rows.append(std::move(page));
+    endInsertRows();
 }
 
 QString CaseListModel::field(int column) const

@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QSqlRecord>
+#include <functional>
 
 namespace maktab {
 
@@ -19,7 +20,12 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(QList<QSqlRecord> rows);
+    // The rows after a given last row; fewer than a page means the list is complete.
+    using NextPage = std::function<QList<QSqlRecord>(const QSqlRecord &last)>;
+
+    // `rows` whole, or the first page of `pageSize` rows with `next` reading the
+    // following ones when the grid scrolls to the end.
+    void setRows(QList<QSqlRecord> rows, NextPage next = {}, int pageSize = 0);
     void clear() { setRows({}); }
     const QSqlRecord &record(int row) const { return m_rows.at(row); }
     QString field(int column) const;
@@ -28,9 +34,13 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 private:
     QList<QSqlRecord> m_rows;
+    NextPage m_next;
+    int m_pageSize = 0;
 };
 
 } // namespace maktab

@@ -1,8 +1,8 @@
 #include "dashboard/DashboardQueries.h"
 
+#include "cases/CaseStore.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
-#include "core/SearchText.h"
 #include "dashboard/HearingPeriods.h"
 
 #include <QSqlError>
@@ -29,14 +29,7 @@ QString DashboardQueries::caseColumns()
         " r.ReDate AS FDATE, r.Re_Cause AS FCause, r.nbr_retard AS nbr_retard, u.Us_Nom AS Username");
 }
 
-QString DashboardQueries::caseJoins()
-{
-    return QStringLiteral(
-        " LEFT JOIN client c ON c.Cl_Id = a.af_Client AND c.deleted = 0"
-        " LEFT JOIN nature n ON n.Na_id = a.Af_Nature"
-        " LEFT JOIN court co ON co.Co_id = a.Af_Lieu"
-        " LEFT JOIN `user` u ON u.Us_id = IF(a.af_user REGEXP '^[0-9]{1,9}$', a.af_user, NULL)");
-}
+QString DashboardQueries::caseJoins() { return CaseStore::listJoins(); }
 
 BoundQuery DashboardQueries::countsStatement(const QDate &today, const QString &userId)
 {
@@ -80,19 +73,38 @@ BoundQuery DashboardQueries::tabList(int tab, const QDate &today, const QString 
             {r.from, r.to, userId}};
 }
 
-BoundQuery DashboardQueries::search(const QString &text, const QString &userId)
+BoundQuery DashboardQueries::tabPage(int tab, const QDate &today, const QString &userId,
+                                     const std::optional<CasePlace> &after)
 {
-    // The concatenation the users are used to: the first six parts as they stand
-    // (a null one makes the case unmatchable), the rest with nulls as empty texts.
-    static const QString stmt = caseColumns() + QStringLiteral(" FROM affaire a LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id")
-        + caseJoins() + QStringLiteral(" WHERE a.deleted = 0") + kVisible
-        + QStringLiteral("AND ");
-    const BoundQuery found = maktab::search::likeCondition(
-        QStringLiteral("CONCAT(a.af_Num, c.Cl_Nom, c.Cl_Prenom, a.af_TypeClient, a.af_Contre, a.af_objectife,"
-                       " CONCAT(a.af_Anne, '/', a.af_Num), IFNULL(a.af_NumCourt, ''), IFNULL(r.ReDate, ''),"
-                       " IFNULL(a.Af_Lieu, ''), IFNULL(co.Co_Nom, ''))"),
-        text);
-    return {stmt + found.statement + kOrder, QVariantList{userId} + found.values};
+    const DayRange r = HearingPeriods::forTab(tab, today);
+    BoundQuery q{caseColumns() + QStringLiteral(" FROM retard2 r FORCE INDEX (retard2_redate) JOIN affaire a ON a.af_Id = r.Re_affaire")
+                     + caseJoins()
+                     + QStringLiteral(" WHERE r.ReDate BETWEEN ? AND ? AND r.nbr_retard > 0 AND a.deleted = 0 AND a.af_Arch <> 4")
+                     + kVisible,
+                 {r.from, r.to, userId}};
+    if (after) {
+        q.statement += QStringLiteral("AND (r.ReDate > ? OR (r.ReDate = ? AND r.Re_affaire > ?)) ");
+        q.values << after->date << after->date << after->id;
+    }
+    q.statement += QStringLiteral("ORDER BY r.ReDate, r.Re_affaire LIMIT %1").arg(CaseSearch::kPageSize);
+    return q;
+}
+
+BoundQuery DashboardQueries::searchPage(const BoundQuery &condition, const std::optional<CasePlace> &after)
+{
+    const BoundQuery keys = CaseSearch::page(condition, after);
+    return {caseColumns() + QStringLiteral(" FROM (") + keys.statement
+                + QStringLiteral(") k JOIN affaire a ON a.af_Id = k.s_id LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id")
+                + caseJoins() + QStringLiteral(" ORDER BY k.s_dated, k.s_date, k.s_id"),
+            keys.values};
+}
+
+BoundQuery DashboardQueries::search(const BoundQuery &condition)
+{
+    return {caseColumns() + QStringLiteral(" FROM case_search s JOIN affaire a ON a.af_Id = s.s_id"
+                                           " LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id")
+                + caseJoins() + QStringLiteral(" WHERE ") + condition.statement + kOrder,
+            condition.values};
 }
 
 BoundQuery DashboardQueries::byHearingDate(const QDate &date, const QString &userId)

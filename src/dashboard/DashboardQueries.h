@@ -1,4 +1,5 @@
 #pragma once
+#include "cases/CaseSearch.h"
 #include "core/BoundQuery.h"
 
 #include <QDate>
@@ -26,9 +27,13 @@ public:
 
     // The list of a tab (-1: no tab chosen yet, the next seven days).
     static BoundQuery tabList(int tab, const QDate &today, const QString &userId);
-    // Substring search over the case's numbers, names, subject, hearing date and court;
-    // finds archived and hearing-less cases too. The text is matched as typed.
-    static BoundQuery search(const QString &text, const QString &userId);
+    // The same list a page at a time, by hearing date then key, after `after`.
+    static BoundQuery tabPage(int tab, const QDate &today, const QString &userId, const std::optional<CasePlace> &after);
+    // The typed search (CaseSearch::condition) as the grid's rows: one page after
+    // `after` (none: the first), in the order of the latest hearing then the key...
+    static BoundQuery searchPage(const BoundQuery &condition, const std::optional<CasePlace> &after);
+    // ...and the whole result at once, for sorting it on a column title.
+    static BoundQuery search(const BoundQuery &condition);
     static BoundQuery byHearingDate(const QDate &date, const QString &userId);
     static BoundQuery byClient(qint64 clientId, const QString &userId);
 

@@ -632,6 +632,7 @@ void TFBureaux::applyAccount()
         m_model->clear();
         m_current = {};
         m_sqlBureau = {};
+        m_sqlBureauPages = {};
         m_language->setCurrentIndex(m_data.Get_user_langu() == 1 ? 1 : 0);
         m_timer2->start();
         applyLanguage();
@@ -728,12 +729,19 @@ void TFBureaux::setTabIndex(int index)
 void TFBureaux::sTabControl1Change()
 {
     m_sqlBureau = DashboardQueries::tabList(m_tab, today(), m_data.GetUserID());
-    loadStatement(m_sqlBureau);
+    const int tab = m_tab;
+    const QDate day = today();
+    const QString user = m_data.GetUserID();
+    m_sqlBureauPages = [tab, day, user](const std::optional<CasePlace> &after) {
+        return DashboardQueries::tabPage(tab, day, user, after);
+    };
+    loadPages(m_sqlBureau, m_sqlBureauPages);
 }
 
 void TFBureaux::loadStatement(const BoundQuery &st)
 {
     m_current = st;
+    m_pages = {};
     if (st.isEmpty()) {
         m_model->clear();
         return;
@@ -746,7 +754,54 @@ void TFBureaux::loadStatement(const BoundQuery &st)
     }
 }
 
-void TFBureaux::refreshCaseList() { loadStatement(m_current); }
+void TFBureaux::loadPages(const BoundQuery &whole, const PageStatement &page)
+{
+    if (!page) {
+        loadStatement(whole);
+        return;
+    }
+    // Sorting on a title reads `whole`; refreshing reads the pages again.
+    m_current = whole;
+    m_pages = page;
+    // The first page at once, the next ones as the grid scrolls to its end.
+    auto next = [this, page](const QSqlRecord &last) {
+        try {
+            const CasePlace after = CasePlace::of(last.value(QStringLiteral("FDATE")),
+                                                  last.value(QStringLiteral("af_Id")).toLongLong());
+            return DashboardQueries::fetch(m_data.db(), page(after));
+        } catch (const DbError &e) {
+            showDbError(e);
+            return QList<QSqlRecord>();
+        }
+    };
+    try {
+        m_model->setRows(DashboardQueries::fetch(m_data.db(), page(std::nullopt)), next, CaseSearch::kPageSize);
+    } catch (const DbError &e) {
+        m_model->clear();
+        showDbError(e);
+    }
+}
+
+void TFBureaux::loadSearch(const QString &text)
+{
+    BoundQuery condition;
+    if (!dbCall(this, kErrorTitle, [&] { condition = CaseSearch::condition(m_data.db(), text, m_data.GetUserID()); })) {
+        m_current = {};
+        m_pages = {};
+        m_model->clear();
+        return;
+    }
+    loadPages(DashboardQueries::search(condition),
+              [condition](const std::optional<CasePlace> &after) { return DashboardQueries::searchPage(condition, after); });
+}
+
+void TFBureaux::refreshCaseList()
+{
+    if (m_pages)
+        loadPages(m_current, m_pages);
+    else
+        loadStatement(m_current);
+}
 
 void TFBureaux::onSearchChanged(const QString &text)
 {
@@ -761,9 +816,9 @@ void TFBureaux::applySearch()
     m_searchTimer->stop();
     const QString text = m_search->text();
     if (text.isEmpty())
-        loadStatement(m_sqlBureau);
+        loadPages(m_sqlBureau, m_sqlBureauPages);
     else
-        loadStatement(DashboardQueries::search(text, m_data.GetUserID()));
+        loadSearch(text);
 }
 
 void TFBureaux::searchByHearingDate()

@@ -156,6 +156,73 @@ QString addLiveNumberKey(const QSqlDatabase &db)
     return QStringLiteral("live case numbers made unique");
 }
 
+namespace {
+
+bool indexExists(const QSqlDatabase &db, const QString &table, const QString &index)
+{
+    return sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                          "AND TABLE_NAME = ? AND INDEX_NAME = ?"),
+                       {table, index})
+               .toInt()
+           > 0;
+}
+
+QString baseTableStatement(const QString &table)
+{
+    const QString head = QStringLiteral("CREATE TABLE `%1`").arg(table);
+    for (const QString &s : splitStatements(baseScriptPart(QStringLiteral("CreateTables"))))
+        if (s.trimmed().startsWith(head))
+            return s;
+    return {};
+}
+
+} // namespace
+
+QString caseSearchTable() { return QStringLiteral("case_search"); }
+
+void rebuildCaseSearch(const QSqlDatabase &db)
+{
+    sql::execPlain(db, QStringLiteral("START TRANSACTION"));
+    try {
+        sql::execPlain(db, QStringLiteral("DELETE FROM case_search"));
+        sql::execPlain(db, QStringLiteral("INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, s_img) "
+                                          "SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, SearchImage(s_text) "
+                                          "FROM vcase_search"));
+        sql::execPlain(db, QStringLiteral("COMMIT"));
+    } catch (const DbError &) {
+        sql::execPlain(db, QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+QString ensureCaseSearch(const QSqlDatabase &db, bool refill)
+{
+    const QString office = sql::scalar(db, QStringLiteral("SELECT DATABASE()")).toString();
+    if (!tableExists(db, office, QStringLiteral("affaire")))
+        return {};
+    QStringList done;
+    for (const auto &[name, column] : {std::pair{QStringLiteral("affaire_lieu"), QStringLiteral("Af_Lieu")},
+                                       std::pair{QStringLiteral("affaire_plus1"), QStringLiteral("af_plus1")}}) {
+        if (!indexExists(db, QStringLiteral("affaire"), name)) {
+            sql::execPlain(db, QStringLiteral("ALTER TABLE affaire ADD KEY `%1` (`%2`)").arg(name, column));
+            done << QStringLiteral("index ") + name + QStringLiteral(" added");
+        }
+    }
+    if (!tableExists(db, office, QStringLiteral("case_search"))) {
+        sql::execPlain(db, baseTableStatement(QStringLiteral("case_search")));
+        done << QStringLiteral("search table created");
+    }
+    const bool whole = !refill && sql::scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM case_search) = "
+                                                      "(SELECT COUNT(*) FROM affaire WHERE deleted = 0)"))
+                           .toInt()
+                       == 1;
+    if (!whole) {
+        rebuildCaseSearch(db);
+        done << QStringLiteral("search table refilled");
+    }
+    return done.join(QStringLiteral(", "));
+}
+
 QString restoreJournalTable() { return QStringLiteral("restore_journal"); }
 
 QString restoreLockName(const QString &office)
@@ -180,6 +247,8 @@ QString RepairReport::describe() const
         parts << QStringLiteral("recreated: ") + recreated.join(QStringLiteral(", "));
     if (!liveNumberKey.isEmpty())
         parts << liveNumberKey;
+    if (!caseSearch.isEmpty())
+        parts << caseSearch;
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -212,6 +281,8 @@ RepairReport finishInterruptedRestore(const QSqlDatabase &db, const QString &off
     sql::execPlain(db, QStringLiteral("USE ") + quoteId(office));
     r.recreated = createMissingBaseObjects(db);
     r.liveNumberKey = addLiveNumberKey(db);
+    // A restore stopped after its swap had not made the search table from its cases yet.
+    r.caseSearch = ensureCaseSearch(db, r.restoreFinished);
     return r;
 }
 

@@ -33,6 +33,18 @@ void replaceWithBaseObjects(const QSqlDatabase &db);
 // share a number. Returns what it did ("" when the key was there). Throws DbError.
 QString addLiveNumberKey(const QSqlDatabase &db);
 
+// The typed search's table, derived from the cases (backups leave it out).
+QString caseSearchTable();
+
+// The typed search's table (case_search) and the indexes its lists and the
+// filing reminder read: created when missing, and the table refilled from the
+// live cases when it does not hold exactly one row per live case (an office or
+// a backup from before it), or always with `refill`. Returns what it did ("" when
+// nothing). Throws DbError.
+QString ensureCaseSearch(const QSqlDatabase &db, bool refill = false);
+// Refills case_search from the live cases in one transaction. Throws DbError.
+void rebuildCaseSearch(const QSqlDatabase &db);
+
 // The journal table a restore keeps in the office database while it runs.
 QString restoreJournalTable();
 // The server's named lock held for a whole restore of `office` (and by the
@@ -47,6 +59,7 @@ struct RepairReport {
     bool restoreFinished = false;  // it had swapped: the office is the restored one
     QStringList recreated;         // base objects that were missing
     QString liveNumberKey;         // what addLiveNumberKey did
+    QString caseSearch;            // what ensureCaseSearch did
     QString error;                 // server's message when the repair failed
     QString describe() const;
 };

@@ -4,7 +4,10 @@
 #include "core/Password.h"
 #include "core/Sql.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlQuery>
+#include <optional>
 
 namespace maktab::LoginStore {
 
@@ -25,16 +28,40 @@ QString passHash(const QSqlDatabase &db, const QString &id)
     return q.next() ? q.value(0).toString() : QString();
 }
 
+namespace {
+QMutex defaultsMutex;
+QHash<QString, bool> knownDefaults;   // hash -> is the default password's; no password is kept
+
+std::optional<bool> knownDefault(const QString &passHash)
+{
+    QMutexLocker lock(&defaultsMutex);
+    const auto it = knownDefaults.constFind(passHash);
+    return it == knownDefaults.constEnd() ? std::nullopt : std::optional<bool>(*it);
+}
+} // namespace
+
 bool isDefaultPassword(const QString &passHash)
 {
-    return password::verify(passHash, QString::fromLatin1(password::kDefault));
+    if (const std::optional<bool> known = knownDefault(passHash))
+        return *known;
+    const bool isDefault = password::verify(passHash, QString::fromLatin1(password::kDefault));
+    QMutexLocker lock(&defaultsMutex);
+    knownDefaults.insert(passHash, isDefault);
+    return isDefault;
+}
+
+bool passwordMatches(const QString &passHash, const QString &plain)
+{
+    if (knownDefault(passHash).value_or(false))
+        return plain == QLatin1String(password::kDefault);
+    return password::verify(passHash, plain);
 }
 
 QVector<FilingDue> dueFilings(const QSqlDatabase &db)
 {
     QSqlQuery q = sql::exec(db, QStringLiteral("SELECT af_id, af_NumCourt, GetClientNom(af_Client) AS clnom FROM `affaire` "
-                                               "WHERE datediff(af_plus1, CURDATE()) < 10 "
-                                               "AND datediff(af_plus1, CURDATE()) >= 0"));
+                                               // today to nine days ahead, as a range the date's index reads
+                                               "WHERE af_plus1 BETWEEN CURDATE() AND CURDATE() + INTERVAL 9 DAY"));
     QVector<FilingDue> out;
     while (q.next())
         out.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});

@@ -25,7 +25,12 @@ QVector<LoginAccount> accounts(const QSqlDatabase &db);
 QString passHash(const QSqlDatabase &db, const QString &id);
 
 // True while `passHash` is the hash of the default password of a new office.
+// Each hash is checked once per run (an Argon2id check takes a fifth of a
+// second); safe to call from any thread.
 bool isDefaultPassword(const QString &passHash);
+// Whether `plain` is the password of `passHash`. A hash already known to be the
+// default password's needs no second Argon2id check.
+bool passwordMatches(const QString &passHash, const QString &plain);
 
 // Cases whose af_plus1 lies from today to nine days ahead. Throws DbError.
 QVector<FilingDue> dueFilings(const QSqlDatabase &db);

@@ -23,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -435,13 +437,35 @@ void TFLogin::runSequence()
     m_password->setFocus();
 }
 
+void TFLogin::showDefaultPasswordNote()
+{
+    m_note->setVisible(false);
+    if (m_accounts.isEmpty())
+        return;
+    // The Argon2id check runs while the lawyer types, not on the way to the login;
+    // "checking" tells who waits for the note that the answer is still to come.
+    const int round = ++m_noteRound;
+    m_note->setProperty("checking", true);
+    QPointer<TFLogin> self(this);
+    const QString hash = m_accounts.first().passHash;
+    QThreadPool::globalInstance()->start([self, hash, round] {
+        const bool isDefault = LoginStore::isDefaultPassword(hash);
+        QMetaObject::invokeMethod(qApp, [self, isDefault, round] {
+            if (!self || round != self->m_noteRound)
+                return;
+            self->m_note->setVisible(isDefault);
+            self->m_note->setProperty("checking", false);
+        });
+    });
+}
+
 bool TFLogin::listAccounts()
 {
     m_accountsBox->clear();
     m_accounts.clear();
     if (!dbCall(this, kCaption, [&] { m_accounts = LoginStore::accounts(m_data.db()); }))
         return false;
-    m_note->setVisible(!m_accounts.isEmpty() && LoginStore::isDefaultPassword(m_accounts.first().passHash));
+    showDefaultPasswordNote();
     for (const LoginAccount &a : m_accounts)
         m_accountsBox->addItem(a.name);
     m_i = int(m_accounts.size());
@@ -519,7 +543,7 @@ void TFLogin::checkPassword()
     QString storedHash;
     if (!dbCall(this, kCaption, [&] { storedHash = LoginStore::passHash(m_data.db(), account.id); }))
         return;
-    if (!password::verify(storedHash, m_password->text())) {
+    if (!LoginStore::passwordMatches(storedHash, m_password->text())) {
         prompter().warning(this, kCaption, QStringLiteral("كلمة المرور الي ادخلتها خاطئة"));
         m_password->setFocus();
         return;

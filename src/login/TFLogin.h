@@ -69,6 +69,7 @@ private:
     void provision();
     bool createDatabase();
     bool listAccounts();
+    void showDefaultPasswordNote();
     DbParams serverParams(bool withDatabase) const;
     bool openOwn(const DbParams &params);
     void closeOwn();
@@ -100,6 +101,7 @@ private:
     QLineEdit *m_password = nullptr;
     QPushButton *m_login = nullptr;
     QLabel *m_note = nullptr;
+    int m_noteRound = 0;   // the latest note check; older answers are dropped
     QLineEdit *m_address = nullptr;
     QPushButton *m_install = nullptr;
     QLabel *m_serverLabel = nullptr;

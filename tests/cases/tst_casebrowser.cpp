@@ -270,7 +270,8 @@ void TstCaseBrowser::quickSearch_data()
     QTest::newRow("arabic") << "عقار" << QStringList{"بيع عقار"};
     QTest::newRow("backslash") << "a\\b" << QStringList{"مسار a\\b"};
     QTest::newRow("nothing") << "'; DROP TABLE affaire; --" << QStringList{};
-    QTest::newRow("not across fields") << "كاملةخصم" << QStringList{};
+    // the dashboard's concatenation, without separators
+    QTest::newRow("across fields") << "خصمبيع" << QStringList{"بيع عقار"};
 }
 
 void TstCaseBrowser::quickSearch()

@@ -12,6 +12,7 @@
 #include "dashboard/HearingPeriods.h"
 #include "dashboard/TAppointmentPanel.h"
 #include "dashboard/TFBureaux.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 #include "ui/Themes.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
@@ -122,6 +124,7 @@ private slots:
 
     void windowAfterLogin();
     void windowSearchAndFallBack();
+    void windowReadsLongListsPageByPage();
     void windowDateSearch();
     void titleClickSortsAndShares();
     void commandsWaitForTheirHandlers();
@@ -334,7 +337,8 @@ void TstDashboard::searchIsBoundAndLiteral()
     QFETCH(QString, text);
     QFETCH(QList<qint64>, found);
     smallOffice();
-    QCOMPARE(ids(DashboardQueries::fetch(m_db, DashboardQueries::search(text, QStringLiteral("1")))), found);
+    const BoundQuery condition = CaseSearch::condition(m_db, text, QStringLiteral("1"));
+    QCOMPARE(ids(DashboardQueries::fetch(m_db, DashboardQueries::searchPage(condition, std::nullopt))), found);
     // Where the old text form does not break, both find the same cases.
     if (!text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('%'))
         && !text.contains(QLatin1Char('_')) && search::normalize(text) == text)
@@ -394,6 +398,40 @@ void TstDashboard::windowSearchAndFallBack()
     QTRY_COMPARE(modelIds(w->caseModel()), (QList<qint64>{105}));
     search->clear();
     QCOMPARE(modelIds(w->caseModel()), (QList<qint64>{102}));   // the last loaded tab: tomorrow
+    QVERIFY(prompts.messages().isEmpty());
+}
+
+void TstDashboard::windowReadsLongListsPageByPage()
+{
+    smallOffice();
+    for (int i = 0; i < 230; ++i)
+        addCase(m_db, {.id = 2000 + i, .num = 200 + i, .subject = QStringLiteral("ملف كثير"),
+                       .hearing = i % 5 ? QVariant(kToday.addDays(i % 40)) : QVariant()});
+    test::ScriptedPrompter prompts;
+    TFBureaux *w = openWindow();
+    QTRY_COMPARE(w->tabIndex(), 1);   // the first tab is loaded before the search
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    grid->resize(900, 400);
+    w->findChild<QLineEdit *>(QStringLiteral("sEdit1"))->setText(QStringLiteral("كثير"));
+    QTRY_COMPARE(w->caseModel()->rowCount(), 100);
+    w->resize(1366, 738);
+    test::screenshot(w, QStringLiteral("dashboard-long-search"));
+    // Scrolling to the end reads the next page, until the list is whole.
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QTRY_COMPARE(w->caseModel()->rowCount(), 200);
+    while (w->caseModel()->canFetchMore({}))
+        w->caseModel()->fetchMore({});
+    QList<qint64> all;
+    for (int i = 0; i < w->caseModel()->rowCount(); ++i)
+        all << w->caseModel()->record(i).value(QStringLiteral("af_Id")).toLongLong();
+    QCOMPARE(all.size(), 230);
+    QCOMPARE(QSet<qint64>(all.begin(), all.end()).size(), 230);
+    // hearing-less cases first, then by date and key
+    for (int i = 1; i < all.size(); ++i) {
+        const QVariant a = w->caseModel()->record(i - 1).value(QStringLiteral("FDATE"));
+        const QVariant b = w->caseModel()->record(i).value(QStringLiteral("FDATE"));
+        QVERIFY(a.isNull() || (!b.isNull() && (a.toDate() < b.toDate() || (a.toDate() == b.toDate() && all[i - 1] < all[i]))));
+    }
     QVERIFY(prompts.messages().isEmpty());
 }
 

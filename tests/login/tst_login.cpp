@@ -68,7 +68,11 @@ struct LoginRig {
     bool panelVisible(const char *name) const { return find<QWidget>(name)->isVisible(); }
     bool waitForAccounts() const
     {
-        return QTest::qWaitFor([&] { return panelVisible("PanelUser") && find<QComboBox>("sComboBox1")->count() > 0; }, kWait);
+        // ... and the default-password note is decided.
+        return QTest::qWaitFor([&] {
+            return panelVisible("PanelUser") && find<QComboBox>("sComboBox1")->count() > 0
+                   && !find<QWidget>("LblNote")->property("checking").toBool();
+        }, kWait);
     }
     QStringList accountNames() const
     {
@@ -357,7 +361,7 @@ void TstLogin::provisionsTheLocalServerAutomaticallyAndByHand()
     QCOMPARE(rig.login->provisioningRuns(), 1);
     const QString log = rig.find<QPlainTextEdit>("Memo1")->toPlainText();
     QVERIFY2(log.contains(QStringLiteral("✅ تمت جميع الخطوات بنجاح!")), qPrintable(log));
-    QVERIFY(rig.panelVisible("LblNote"));
+    QTRY_VERIFY(rig.panelVisible("LblNote"));
     QVERIFY(rig.data->isConnected());
     QCOMPARE(rig.data->db().port(), rig.config->port());
 

@@ -1,12 +1,17 @@
 // Fills a fresh office database with a large office (100,000 cases, 1,000,000
 // hearings, 30,000 clients, 200,000 payments, 20,000 appointments and deadlines)
-// and times the dashboard's daily operations next to the old text statements.
+// and times the dashboard's daily operations next to the old text statements and
+// the bare indexed lookup of the same rows.
 #include "LiteralStatements.h"
+#include "cases/CaseSearch.h"
+#include "cases/CaseStore.h"
 #include "core/DbParams.h"
 #include "core/Sql.h"
 #include "dashboard/AgendaStore.h"
 #include "dashboard/DashboardQueries.h"
 #include "dashboard/HearingPeriods.h"
+#include "db/OfficeRepair.h"
+#include "login/LoginStore.h"
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
@@ -38,6 +43,11 @@ void generate(const QSqlDatabase &db, const QDate &today)
 {
     const QString d = today.toString(Qt::ISODate);
     run(db, QStringLiteral("SET @disable_triggers = 1"));
+    // The search table is filled once at the end, not row by row by its triggers.
+    for (const char *t : {"taffaire_search_ins", "taffaire_search_upd", "taffaire_search_del", "tretard2_search_ins",
+                          "tretard2_search_upd", "tretard2_search_del", "tclient_search_ins", "tclient_search_upd",
+                          "tclient_search_del", "tcourt_search_ins", "tcourt_search_upd", "tcourt_search_del"})
+        run(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t)));
     run(db, QStringLiteral("INSERT INTO `user` (Us_id, Us_Nom, Us_pass, us_Type) SELECT seq, CONCAT('محامي ', seq), 'x', 0"
                            " FROM seq_3_to_10"));
     run(db, QStringLiteral("INSERT INTO court (Co_id, Co_Nom, co_class, Co_wilaya, Co_Tell, Co_fax, Co_Email)"
@@ -86,8 +96,14 @@ void generate(const QSqlDatabase &db, const QDate &today)
                            " SELECT s.seq, UUID(), s.seq * 9, CONCAT('قضية ', s.seq), CONCAT(s.seq % 900, '/24'), 'استئناف',"
                            " DATE_ADD('%1', INTERVAL CAST(s.seq % 730 AS SIGNED) - 365 DAY), IF(s.seq % 3 = 0, 1, 0) FROM seq_1_to_10000 s")
                 .arg(d));
+    run(db, QStringLiteral("UPDATE affaire SET af_plus1 = DATE_ADD('%1', INTERVAL af_Id % 400 DAY) WHERE af_Id % 50 = 0").arg(d));
     run(db, QStringLiteral("SET @disable_triggers = NULL"));
-    run(db, QStringLiteral("ANALYZE TABLE affaire, retard, retard2, client, court, paiement, alert, deadlines"));
+    QElapsedTimer t;
+    t.start();
+    db::createMissingBaseObjects(db);
+    db::rebuildCaseSearch(db);
+    std::printf("  %6.1f s  search table filled\n", t.elapsed() / 1000.0);
+    run(db, QStringLiteral("ANALYZE TABLE affaire, retard, retard2, client, court, paiement, alert, deadlines, case_search"));
 }
 
 // Median of `runs` timings in milliseconds; `rows` gets the row count of the last run.
@@ -120,17 +136,56 @@ int fetchLiteral(const QSqlDatabase &db, const QString &s)
     return n;
 }
 
-void report(const char *what, int runs, const std::function<int()> &mine, const std::function<int()> &old)
+// The project's time, the old text statement's and the bare indexed lookup's, medians of `runs`.
+void report(const char *what, int runs, const std::function<int()> &mine, const std::function<int()> &old,
+            const std::function<int()> &bare = {})
 {
-    int rowsMine = 0, rowsOld = 0;
+    int rowsMine = 0, rowsOld = 0, rowsBare = 0;
     const double a = median(runs, mine, &rowsMine);
-    const double b = old ? median(runs, old, &rowsOld) : 0;
-    if (old)
-        std::printf("%-28s %8.1f ms %7d rows | old form %8.1f ms %7d rows | x%.1f\n", what, a, rowsMine, b, rowsOld,
-                    b / a);
-    else
-        std::printf("%-28s %8.1f ms %7d rows\n", what, a, rowsMine);
+    std::printf("%-34s %8.1f ms %7d rows", what, a, rowsMine);
+    if (old) {
+        const double b = median(runs, old, &rowsOld);
+        std::printf(" | old form %8.1f ms %7d rows", b, rowsOld);
+    }
+    if (bare) {
+        const double c = median(runs, bare, &rowsBare);
+        std::printf(" | bare lookup %7.1f ms", c);
+    }
+    std::printf("\n");
     std::fflush(stdout);
+}
+
+// The first page of the typed search, as the dashboard shows it.
+QList<QSqlRecord> searchFirstPage(const QSqlDatabase &db, const QString &text, const QString &uid)
+{
+    return DashboardQueries::fetch(db, DashboardQueries::searchPage(CaseSearch::condition(db, text, uid), std::nullopt));
+}
+
+// Primary-key reads of the same cases: the floor of any list of them.
+int lookup(const QSqlDatabase &db, const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return 0;
+    QStringList marks;
+    QVariantList values;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        values << id;
+    }
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT af_Id, af_objectife FROM affaire WHERE af_Id IN (%1)").arg(marks.join(',')),
+                            values);
+    int n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+QList<qint64> idsOf(const QList<QSqlRecord> &rows)
+{
+    QList<qint64> out;
+    for (const QSqlRecord &r : rows)
+        out << r.value(QStringLiteral("af_Id")).toLongLong();
+    return out;
 }
 
 } // namespace
@@ -169,14 +224,45 @@ int main(int argc, char **argv)
         report(tabNames[tab + 1], runs, [&] { return fetchAll(db, DashboardQueries::tabList(tab, today, uid)); },
                [&] { return fetchLiteral(db, literal::tabList(tab, uid)); });
     const bool searches = !(argc > 2 && qstrcmp(argv[2], "--no-search") == 0);
-    for (const QString text : {QStringLiteral("بوزيد 2345"), QStringLiteral("Contrat de bail 9"),
-                               QStringLiteral("الخصم 4242"), QStringLiteral("zzz")}) {
+    // A selective word, Latin phrases, an Arabic name with a number, single characters, nothing.
+    for (const QString text : {QStringLiteral("بوزيد 2345"), QStringLiteral("Contrat de bail 9"), QStringLiteral("الخصم 4242"),
+                               QStringLiteral("1بن علي 7920"), QStringLiteral("Martin 12"), QStringLiteral("قاسمي"),
+                               QStringLiteral("2"), QStringLiteral("ب"), QStringLiteral("%"), QStringLiteral("zzz"),
+                               QStringLiteral("طلاق 99")}) {
         if (!searches)
             break;
-        report(qPrintable(QStringLiteral("search \"%1\"").arg(text)), runs,
-               [&] { return fetchAll(db, DashboardQueries::search(text, uid)); },
-               [&] { return fetchLiteral(db, literal::search(text, uid)); });
+        const QList<qint64> found = idsOf(searchFirstPage(db, text, uid));
+        report(qPrintable(QStringLiteral("search \"%1\" (first page)").arg(text)), runs,
+               [&] { return int(searchFirstPage(db, text, uid).size()); },
+               text.contains(QLatin1Char('%')) ? std::function<int()>() : [&] { return fetchLiteral(db, literal::search(text, uid)); },
+               [&] { return lookup(db, found); });
     }
+    // The case browser: its tabs over all classes, and its quick search.
+    const char *const stateNames[] = {"browser tab 1 (no number)", "browser tab 2 (pending)", "browser tab 3 (decided)",
+                                      "browser tab 4 (archived)"};
+    for (int state = 1; state <= 4; ++state) {
+        auto firstPage = [&] {
+            QSqlQuery q = CaseStore::tabPage(state, 1, std::nullopt).run(db);
+            QList<qint64> ids;
+            while (q.next())
+                ids << q.value(QStringLiteral("af_Id")).toLongLong();
+            return ids;
+        };
+        const QList<qint64> page = firstPage();
+        report(stateNames[state - 1], runs, [&] { return int(firstPage().size()); },
+               [&] {
+                   return fetchLiteral(db, QStringLiteral("SELECT * from vaffaire where af_Arch=%1 and  af_user > 0  and "
+                                                          "Get_permission(af_id,1) order by FDATE DESC").arg(state));
+               },
+               [&] { return lookup(db, page); });
+    }
+    report("browser quick search \"1بن علي 7920\"", runs,
+           [&] { return fetchAll(db, CaseStore::quickSearchQuery(db, QStringLiteral("1بن علي 7920"), 1)); }, {});
+    report("filing reminder (login)", runs, [&] { return int(LoginStore::dueFilings(db).size()); },
+           [&] {
+               return fetchLiteral(db, QStringLiteral("SELECT *,GetClientNom(af_Client) as clnom FROM `affaire` WHERE "
+                                                      "datediff(af_plus1,CURDATE()) < 10 and datediff(af_plus1,CURDATE()) >= 0"));
+           });
     report("date search (today)", runs, [&] { return fetchAll(db, DashboardQueries::byHearingDate(today, uid)); }, {});
     report("client search", runs, [&] { return fetchAll(db, DashboardQueries::byClient(7919, uid)); }, {});
     report("agenda, week", runs,

@@ -225,3 +225,12 @@ CREATE FUNCTION `SearchKey`(p_text TEXT) RETURNS text CHARSET utf8mb4 COLLATE ut
     DETERMINISTIC NO SQL
 RETURN REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(p_text, 'أ', 'ا'), 'إ', 'ا'), 'آ', 'ا'), 'ٱ', 'ا'), 'ى', 'ي'), 'ة', 'ه'), '٠', '0'), '١', '1'), '٢', '2'), '٣', '3'), '٤', '4'), '٥', '5'), '٦', '6'), '٧', '7'), '٨', '8'), '٩', '9')
 $$
+
+-- One byte per character of a search text: the low byte of each character's
+-- weight in the tables' collation. Texts equal under the collation give equal
+-- images, so a text containing another contains its image too.
+DROP FUNCTION IF EXISTS `SearchImage`;
+CREATE FUNCTION `SearchImage`(p_text TEXT) RETURNS varbinary(1300)
+    DETERMINISTIC NO SQL
+RETURN REGEXP_REPLACE(WEIGHT_STRING(CONVERT(p_text USING utf8mb4) COLLATE utf8mb4_general_ci), '(?s).(.)', '\\1')
+$$

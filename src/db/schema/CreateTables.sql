@@ -47,6 +47,8 @@ CREATE TABLE `affaire` (
   KEY `affaire_num_anne` (`af_Num`, `af_Anne`),
   KEY `affaire_anne` (`af_Anne`),
   KEY `affaire_client` (`af_Client`),
+  KEY `affaire_lieu` (`Af_Lieu`),
+  KEY `affaire_plus1` (`af_plus1`),
   KEY `affaire_updated_at` (`updated_at`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
@@ -402,4 +404,26 @@ CREATE TABLE `office_calendar` (
   `cal_extend_deadlines` tinyint(1) NOT NULL DEFAULT 0,
   `cal_hijri_filled_to` int(11) NOT NULL DEFAULT 0,
   PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- One row per live case, kept by the triggers from vcase_search: the case
+-- lists' order (latest hearing, cases without one first, then the key) as the
+-- primary key, so a page of a list is a short walk of it; who may see the case;
+-- the text the typed search matches, and an image of it of one byte per
+-- character (its collation weights folded to a byte) that a plain byte LIKE
+-- tests first: it can only let extra rows through, the text's LIKE decides.
+DROP TABLE IF EXISTS `case_search`;
+CREATE TABLE `case_search` (
+  `s_dated` tinyint(1) NOT NULL,
+  `s_date` date NOT NULL,
+  `s_id` bigint(20) NOT NULL,
+  `s_user` varchar(20) DEFAULT NULL,
+  `s_secret` int(11) NOT NULL DEFAULT 0,
+  `s_arch` int(11) NOT NULL DEFAULT 1,
+  `s_text` varchar(1300) DEFAULT NULL,
+  `s_img` varbinary(1300) DEFAULT NULL,
+  PRIMARY KEY (`s_dated`, `s_date`, `s_id`),
+  UNIQUE KEY `case_search_id` (`s_id`),
+  -- a state's cases in list order (the key's columns follow in the index)
+  KEY `case_search_arch` (`s_arch`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

@@ -66,6 +66,31 @@ BEGIN
 END
 $$
 
+-- Rewrites the case_search rows of one case ('a'), of the cases of one client
+-- ('c') or of one court ('t') from vcase_search.
+DROP PROCEDURE IF EXISTS `RefreshCaseSearch`;
+CREATE PROCEDURE `RefreshCaseSearch`(IN p_kind CHAR(1), IN p_key BIGINT)
+    MODIFIES SQL DATA
+BEGIN
+  IF p_kind = 'a' THEN
+    DELETE FROM case_search WHERE s_id = p_key;
+    INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, s_img)
+    SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, SearchImage(s_text)
+      FROM vcase_search WHERE s_id = p_key;
+  ELSEIF p_kind = 'c' THEN
+    DELETE s FROM case_search s JOIN affaire a ON a.af_Id = s.s_id WHERE a.af_Client = p_key;
+    INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, s_img)
+    SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, SearchImage(s_text)
+      FROM vcase_search WHERE v_client = p_key;
+  ELSEIF p_kind = 't' THEN
+    DELETE s FROM case_search s JOIN affaire a ON a.af_Id = s.s_id WHERE a.Af_Lieu = p_key;
+    INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, s_img)
+    SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, SearchImage(s_text)
+      FROM vcase_search WHERE v_court = p_key;
+  END IF;
+END
+$$
+
 DROP PROCEDURE IF EXISTS `NoteLatestHearing`;
 DROP PROCEDURE IF EXISTS `FallBackLatestHearing`;
 
@@ -409,5 +434,106 @@ BEGIN
   IF v_case IS NOT NULL THEN
     CALL RefreshLatestHearing(v_case, OLD.Pe_afnum, OLD.Pe_afanne, NULL, OLD.Re_id);
   END IF;
+END
+$$
+
+-- The typed search's rows (case_search), kept whatever @disable_triggers says.
+-- Clients and courts count only when what the search shows of them changes.
+
+CREATE TRIGGER `taffaire_search_ins` AFTER INSERT ON `affaire` FOR EACH ROW
+BEGIN
+  CALL RefreshCaseSearch('a', NEW.af_Id);
+END
+$$
+
+CREATE TRIGGER `taffaire_search_upd` AFTER UPDATE ON `affaire` FOR EACH ROW
+BEGIN
+  IF NOT (NEW.af_Id <=> OLD.af_Id) THEN
+    DELETE FROM case_search WHERE s_id = OLD.af_Id;
+  END IF;
+  IF NOT (NEW.af_Id <=> OLD.af_Id AND NEW.af_Num <=> OLD.af_Num AND NEW.af_Anne <=> OLD.af_Anne
+          AND NEW.af_Client <=> OLD.af_Client AND NEW.af_TypeClient <=> OLD.af_TypeClient
+          AND NEW.af_Contre <=> OLD.af_Contre AND NEW.af_objectife <=> OLD.af_objectife
+          AND NEW.af_NumCourt <=> OLD.af_NumCourt AND NEW.Af_Lieu <=> OLD.Af_Lieu
+          AND NEW.af_user <=> OLD.af_user AND NEW.af_secret <=> OLD.af_secret
+          AND NEW.af_Arch <=> OLD.af_Arch AND NEW.deleted <=> OLD.deleted) THEN
+    CALL RefreshCaseSearch('a', NEW.af_Id);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `taffaire_search_del` AFTER DELETE ON `affaire` FOR EACH ROW
+BEGIN
+  DELETE FROM case_search WHERE s_id = OLD.af_Id;
+END
+$$
+
+CREATE TRIGGER `tretard2_search_ins` AFTER INSERT ON `retard2` FOR EACH ROW
+BEGIN
+  CALL RefreshCaseSearch('a', NEW.Re_affaire);
+END
+$$
+
+CREATE TRIGGER `tretard2_search_upd` AFTER UPDATE ON `retard2` FOR EACH ROW
+BEGIN
+  IF NOT (NEW.Re_affaire <=> OLD.Re_affaire AND NEW.ReDate <=> OLD.ReDate) THEN
+    CALL RefreshCaseSearch('a', OLD.Re_affaire);
+    IF NOT (NEW.Re_affaire <=> OLD.Re_affaire) THEN
+      CALL RefreshCaseSearch('a', NEW.Re_affaire);
+    END IF;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tretard2_search_del` AFTER DELETE ON `retard2` FOR EACH ROW
+BEGIN
+  CALL RefreshCaseSearch('a', OLD.Re_affaire);
+END
+$$
+
+CREATE TRIGGER `tclient_search_ins` AFTER INSERT ON `client` FOR EACH ROW
+BEGIN
+  CALL RefreshCaseSearch('c', NEW.Cl_Id);
+END
+$$
+
+CREATE TRIGGER `tclient_search_upd` AFTER UPDATE ON `client` FOR EACH ROW
+BEGIN
+  IF NOT (NEW.Cl_Id <=> OLD.Cl_Id AND NEW.Cl_Nom <=> OLD.Cl_Nom AND NEW.Cl_Prenom <=> OLD.Cl_Prenom
+          AND NEW.deleted <=> OLD.deleted) THEN
+    CALL RefreshCaseSearch('c', OLD.Cl_Id);
+    IF NOT (NEW.Cl_Id <=> OLD.Cl_Id) THEN
+      CALL RefreshCaseSearch('c', NEW.Cl_Id);
+    END IF;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tclient_search_del` AFTER DELETE ON `client` FOR EACH ROW
+BEGIN
+  CALL RefreshCaseSearch('c', OLD.Cl_Id);
+END
+$$
+
+CREATE TRIGGER `tcourt_search_ins` AFTER INSERT ON `court` FOR EACH ROW
+BEGIN
+  CALL RefreshCaseSearch('t', NEW.Co_id);
+END
+$$
+
+CREATE TRIGGER `tcourt_search_upd` AFTER UPDATE ON `court` FOR EACH ROW
+BEGIN
+  IF NOT (NEW.Co_id <=> OLD.Co_id AND NEW.Co_Nom <=> OLD.Co_Nom AND NEW.deleted <=> OLD.deleted) THEN
+    CALL RefreshCaseSearch('t', OLD.Co_id);
+    IF NOT (NEW.Co_id <=> OLD.Co_id) THEN
+      CALL RefreshCaseSearch('t', NEW.Co_id);
+    END IF;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tcourt_search_del` AFTER DELETE ON `court` FOR EACH ROW
+BEGIN
+  CALL RefreshCaseSearch('t', OLD.Co_id);
 END
 $$

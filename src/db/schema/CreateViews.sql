@@ -55,3 +55,23 @@ SELECT d.an_id, d.an_aff, d.an_nom, d.an_bath, d.Bfile, d.created_at, d.updated_
   FROM report d
   JOIN affaire a ON a.af_Id = d.an_aff
  WHERE d.deleted = 0;
+
+-- The case_search row of each live case, but its image (the triggers and the
+-- repair add it). s_text is the concatenation the typed search matches, in
+-- search form (SearchKey): the first six parts as they stand (one NULL makes it
+-- NULL, and the case never matches), the others with NULL as an empty text.
+-- v_client and v_court let the triggers find a client's or a court's cases.
+DROP VIEW IF EXISTS `vcase_search`;
+CREATE VIEW `vcase_search` AS
+SELECT r.ReDate IS NOT NULL AS `s_dated`,
+       IFNULL(r.ReDate, '1000-01-01') AS `s_date`,
+       a.af_Id AS `s_id`, a.af_user AS `s_user`, a.af_secret AS `s_secret`, a.af_Arch AS `s_arch`,
+       SearchKey(CONCAT(a.af_Num, c.Cl_Nom, c.Cl_Prenom, a.af_TypeClient, a.af_Contre, a.af_objectife,
+                        CONCAT(a.af_Anne, '/', a.af_Num), IFNULL(a.af_NumCourt, ''), IFNULL(r.ReDate, ''),
+                        IFNULL(a.Af_Lieu, ''), IFNULL(co.Co_Nom, ''))) AS `s_text`,
+       a.af_Client AS `v_client`, a.Af_Lieu AS `v_court`
+  FROM affaire a
+  LEFT JOIN client c ON c.Cl_Id = a.af_Client AND c.deleted = 0
+  LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id
+  LEFT JOIN court co ON co.Co_id = a.Af_Lieu
+ WHERE a.deleted = 0;
