@@ -1,4 +1,5 @@
 #include "app/MainWiring.h"
+#include "app/SyncWiring.h"
 
 #include "admin/TChangeCompt.h"
 #include "agenda/TFAMAlert.h"
@@ -255,6 +256,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
 
     // Agenda: appointments and deadlines; the agenda panel shows what they saved.
     wireAgenda(bureaux, data, grids);
+    wireSync(bureaux, data, login);
 
     // Clients and contacts.
     bureaux.setClientPicker([&data](QWidget *p) -> std::optional<qint64> {
