@@ -2,6 +2,7 @@
 
 #include "admin/BackupService.h"
 #include "agenda/CalendarFeed.h"
+#include "core/DbError.h"
 #include "db/ScopedConnection.h"
 #include "core/Config.h"
 #include "db/OfficeRepair.h"
@@ -57,7 +58,7 @@ int icalExport(const DbParams &params, const QStringList &rest, QTextStream &out
     try {
         ics = CalendarFeed(c.db(), account).ics(since);
     } catch (const DbError &e) {
-        err << "export failed: " << e.what() << '\n';
+        err << "export failed: " << e.message() << '\n';
         return 1;
     }
     QSaveFile f(file);
