@@ -3,6 +3,7 @@
 #include "core/Sql.h"
 #include "core/TFData.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Screenshot.h"
 #include "support/TestDb.h"
 #include "sync/TSelect_Ip_Server.h"
 
@@ -100,6 +101,7 @@ bool TstDataSource::confirm(int entry, int localPort)
     TSelect_Ip_Server dialog(*m_data, localPort);
     dialog.show();
     dialog.sources()->setCurrentIndex(entry);
+    test::screenshot(&dialog, QStringLiteral("select_ip_server"));
     dialog.findChild<QPushButton *>(QStringLiteral("sButton1"))->click();
     return dialog.result() == QDialog::Accepted;
 }

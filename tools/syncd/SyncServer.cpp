@@ -1,6 +1,8 @@
 #include "SyncServer.h"
 
+#include "CalendarRoutes.h"
 #include "Reply.h"
+#include "WebSyncRoutes.h"
 
 #include <openssl/ssl.h>
 
@@ -31,6 +33,9 @@ void registerRoutes(httplib::Server &server)
     registerAccountRoutes(server);
     registerRowRoutes(server);
     registerBlobRoutes(server);
+
+    registerWebSyncRoutes(server);
+    registerCalendarRoutes(server);
 
     // Further route sets are registered here.
 }

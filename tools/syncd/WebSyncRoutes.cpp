@@ -12,6 +12,8 @@ namespace {
 
 const char kPrefix[] = "/api/win_v1";
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// Two documents of the office's largest size, as hexadecimal, form-encoded.
+constexpr size_t kMaxUpload = size_t(512) * 1024 * 1024;
 
 // The web tables an office may send, the only names stored.
 bool isWebTable(const std::string &t)
@@ -39,12 +41,24 @@ QString rowKey(const Json &row)
     return QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump());
 }
 
-void upload(const httplib::Request &request, httplib::Response &response)
+// Read here rather than by the server, whose own form parsing stops at 8 KB.
+void upload(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader)
 {
+    std::string body;
+    bool tooLarge = false;
+    reader([&](const char *data, size_t length) {
+        tooLarge = body.size() + length > kMaxUpload;
+        if (!tooLarge)
+            body.append(data, length);
+        return !tooLarge;
+    });
+    if (tooLarge) {
+        replyError(response, 413, "the batch is too large");
+        return;
+    }
     withAccount(request, response, [&](qint64 account) {
         httplib::Params form;
-        if (!request.has_param("arr_json"))
-            httplib::detail::parse_query_text(request.body, form);
+        httplib::detail::parse_query_text(body, form);
         const std::string table = param(request, form, "table");
         if (!isWebTable(table)) {
             replyError(response, 400, "unknown table");
@@ -68,7 +82,7 @@ void upload(const httplib::Request &request, httplib::Response &response)
                                "VALUES (?, ?, ?, ?, NOW(6)) ON DUPLICATE KEY UPDATE row_json = VALUES(row_json), "
                                "received_at = VALUES(received_at)"),
                 {account, QString::fromStdString(table), rowKey(row), QString::fromStdString(row.dump())});
-        replyJson(response, Json{{"status", "ok"}, {"count", rows.size()}});
+        replyJson(response, Json{{"status", "ok"}, {"table", table}, {"count", rows.size()}});
     });
 }
 
