@@ -78,7 +78,7 @@ QVariant boundText(const Json &value)
 void must(QSqlQuery &q, bool ok)
 {
     if (!ok)
-        throw SyncError(q.lastError().text().trimmed());
+        throw SyncError(QStringLiteral("تعذّر العمل على قاعدة البيانات المحلية أثناء المزامنة."), q.lastError().text().trimmed());
 }
 
 } // namespace
@@ -306,6 +306,7 @@ void TQoSyncClient::SyncNow()
 bool TQoSyncClient::TrySync()
 {
     FLastError.clear();
+    FLastDetail.clear();
     bool ok = false;
     try {
         SyncNow();
@@ -315,6 +316,7 @@ bool TQoSyncClient::TrySync()
     } catch (const SyncError &e) {
         FLastSyncStatus = QStringLiteral("error");
         FLastError = e.message();
+        FLastDetail = e.detail();
     } catch (const std::exception &e) {
         FLastSyncStatus = QStringLiteral("error");
         FLastError = QString::fromUtf8(e.what());

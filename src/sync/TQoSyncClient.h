@@ -16,14 +16,18 @@ namespace maktab::sync {
 
 using Json = nlohmann::ordered_json;
 
-// A failed synchronisation step; the message is what TrySync records.
+// A failed synchronisation step; the message is what TrySync records. A
+// database failure carries an Arabic message and the server's words as detail.
 class SyncError : public std::runtime_error {
 public:
-    explicit SyncError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit SyncError(const QString &message, const QString &detail = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail) {}
     QString message() const { return m_message; }
+    QString detail() const { return m_detail; }
 
 private:
     QString m_message;
+    QString m_detail;
 };
 
 // Stage ("push", "pull", "blob" or empty when finished), position, maximum.
@@ -48,7 +52,10 @@ public:
     QString FLastSyncAt;
     QString FLastSyncStatus;
     QString FLastError;
+    QString FLastDetail; // a database failure's own words (not stored)
     TSyncProgressEvent FOnProgress;
+
+    QSqlDatabase database() const { return m_db; }
 
     void LoadConfig();
     void SaveConfig();

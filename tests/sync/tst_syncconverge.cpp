@@ -42,7 +42,7 @@ bool syncUntilQuiet(std::vector<Installation *> offices, int rounds = 4)
     for (int r = 0; r < rounds; ++r) {
         for (Installation *o : offices)
             if (!o->client->TrySync())
-                qWarning("sync failed: %s", qPrintable(o->client->FLastError));
+                qWarning("sync failed: %s %s", qPrintable(o->client->FLastError), qPrintable(o->client->FLastDetail));
         const QStringList first = test::snapshot(offices.front()->db);
         bool same = true;
         for (Installation *o : offices)
