@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "admin/BackupService.h"
+#include "cli/SyncCommands.h"
 #include "core/Config.h"
 #include "db/OfficeRepair.h"
 #include "db/SchemaRunner.h"
@@ -14,7 +15,8 @@ const char *kUsage =
     "usage: maktabctl db create [--host H] [--port P] [--user U] [--password-file F] [--database D]\n"
     "       maktabctl backup FILE  [connection options as above]\n"
     "       maktabctl restore FILE [connection options as above]\n"
-    "       maktabctl db check [connection options as above]\n";
+    "       maktabctl db check [connection options as above]\n"
+    "       maktabctl sync register|now|status [options] [connection options as above]\n";
 }
 
 bool parseConnection(const QStringList &args, DbParams &params, QStringList &rest, QString *error)
@@ -112,6 +114,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
             return 1;
         }
     }
+    if (!rest.isEmpty() && rest.first() == QLatin1String("sync"))
+        return runSync(rest.mid(1), params, out, err);
     if (rest.size() == 2 && (rest.at(0) == QLatin1String("backup") || rest.at(0) == QLatin1String("restore"))) {
         BackupService service(params);
         const bool isBackup = rest.at(0) == QLatin1String("backup");

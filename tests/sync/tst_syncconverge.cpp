@@ -6,6 +6,7 @@
 #include "support/SyncServiceProcess.h"
 #include "support/TestDb.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -163,6 +164,64 @@ private slots:
         QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(DISTINCT Cl_Nom) FROM client")).toInt(), 700);
         QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM client")).toInt(), 700);
         QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM paiement")).toInt(), 400);
+    }
+
+    // maktabctl: register, synchronise, show the state without the token; a
+    // run killed in the middle of its push is made good by the next one.
+    void commandLineSynchronisesAndSurvivesAKill()
+    {
+        QTemporaryDir dir;
+        Installation a = Installation::registered(QStringLiteral("cli_a"), m_service.baseUrl(), QStringLiteral("0664000001"));
+        Installation b = Installation::stored(QStringLiteral("cli_b"), QString(), 0, 0, QString());
+        auto writeFile = [&](const QString &name, const QByteArray &text) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        writeFile(QStringLiteral("db"), b.params.password.toUtf8());
+        writeFile(QStringLiteral("secret"), "secret\n");
+        const QStringList connection{QStringLiteral("--host"), b.params.host, QStringLiteral("--port"), QString::number(b.params.port),
+                                     QStringLiteral("--user"), b.params.user, QStringLiteral("--password-file"), dir.filePath(QStringLiteral("db")),
+                                     QStringLiteral("--database"), b.params.database};
+        auto ctl = [&](QStringList args, QProcess &p) {
+            p.setProcessChannelMode(QProcess::SeparateChannels);
+            p.start(qEnvironmentVariable("MAKTAB_BIN_DIR") + QStringLiteral("/maktabctl"), args << connection);
+        };
+        QProcess reg;
+        ctl({QStringLiteral("sync"), QStringLiteral("register"), QStringLiteral("--url"), m_service.baseUrl(), QStringLiteral("--phone"),
+             QStringLiteral("0664000001"), QStringLiteral("--secret-file"), dir.filePath(QStringLiteral("secret"))}, reg);
+        QVERIFY(reg.waitForFinished(60000));
+        QVERIFY2(reg.exitCode() == 0, reg.readAllStandardError().constData());
+        QVERIFY(reg.readAllStandardOutput().startsWith("registered as device 2 of 50"));
+
+        sql::exec(a.db, QStringLiteral("INSERT INTO charge (Fac_id, Fac_num, Fac_Date) SELECT 0, seq, '2024-01-01' FROM seq_1_to_3000"));
+        QVERIFY(a.client->TrySync());
+        sql::exec(b.db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) SELECT CONCAT('c', seq), 'p' FROM seq_1_to_6000"));
+        QProcess killed;
+        ctl({QStringLiteral("sync"), QStringLiteral("now")}, killed);
+        QByteArray seen;
+        while (!seen.contains("push 4/12") && killed.waitForReadyRead(30000))
+            seen += killed.readAllStandardOutput();
+        QVERIFY(seen.contains("push 4/12"));
+        killed.kill();
+        killed.waitForFinished(10000);
+
+        QProcess now;
+        ctl({QStringLiteral("sync"), QStringLiteral("now")}, now);
+        QVERIFY(now.waitForFinished(120000));
+        QVERIFY2(now.exitCode() == 0, now.readAllStandardError().constData());
+        b.reload();
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        compareAll({&a, &b});
+        QCOMPARE(sql::scalar(a.db, QStringLiteral("SELECT COUNT(*) FROM client")).toInt(), 6000);
+        QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM charge")).toInt(), 3000);
+
+        QProcess status;
+        ctl({QStringLiteral("sync"), QStringLiteral("status")}, status);
+        QVERIFY(status.waitForFinished(60000));
+        const QString text = QString::fromUtf8(status.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("token: stored")) && text.contains(QStringLiteral(" ok")), qPrintable(text));
+        QVERIFY(!text.contains(b.client->FToken));
     }
 
     void httpsNeedsATrustedCertificate()
