@@ -30,6 +30,7 @@
 #include "ui/DbGuard.h"
 #include "periphery/TGetInfSite.h"
 #include "periphery/TSites.h"
+#include "sync/SyncStatusPanel.h"
 #include "ui/Prompter.h"
 
 #include <QApplication>
@@ -160,6 +161,9 @@ void wireAgenda(TFBureaux &bureaux, TFData &data, GridServices &grids)
 void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
 {
     GridServices &grids = bureaux.gridServices();
+
+    // Cloud synchronisation: the command, its progress and status at the bottom.
+    new sync::SyncStatusPanel(&bureaux, data);
 
     // Accounts.
     bureaux.setWindowHandler(Window::ChangeUser, [&login](QWidget *) { return login.run(); });

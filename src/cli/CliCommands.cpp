@@ -4,6 +4,7 @@
 #include "agenda/CalendarFeed.h"
 #include "core/DbError.h"
 #include "db/ScopedConnection.h"
+#include "cli/SyncCommands.h"
 #include "core/Config.h"
 #include "db/OfficeRepair.h"
 #include "db/SchemaRunner.h"
@@ -19,6 +20,7 @@ const char *kUsage =
     "       maktabctl backup FILE  [connection options as above]\n"
     "       maktabctl restore FILE [connection options as above]\n"
     "       maktabctl db check [connection options as above]\n"
+    "       maktabctl sync register|now|status [options] [connection options as above]\n"
     "       maktabctl ical export FILE --account ID [--since YYYY-MM-DD] [connection options as above]\n";
 
 // Writes the account's calendar to `rest`'s file; `rest` is "ical export FILE" and its options.
@@ -168,6 +170,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
             return 1;
         }
     }
+    if (!rest.isEmpty() && rest.first() == QLatin1String("sync"))
+        return runSync(rest.mid(1), params, out, err);
     if (rest.size() == 2 && (rest.at(0) == QLatin1String("backup") || rest.at(0) == QLatin1String("restore"))) {
         BackupService service(params);
         const bool isBackup = rest.at(0) == QLatin1String("backup");

@@ -156,6 +156,48 @@ QString addLiveNumberKey(const QSqlDatabase &db)
     return QStringLiteral("live case numbers made unique");
 }
 
+QString prepareSyncTables(const QSqlDatabase &db)
+{
+    const QString office = sql::scalar(db, QStringLiteral("SELECT DATABASE()")).toString();
+    if (!tableExists(db, office, QStringLiteral("affaire")))
+        return {};
+    QStringList done;
+    if (!tableExists(db, office, QStringLiteral("sync_config"))) {
+        sql::execPlain(db, QStringLiteral(
+            "CREATE TABLE `sync_config` (`id` int(11) NOT NULL, `base_url` varchar(255) DEFAULT NULL,"
+            " `token` text DEFAULT NULL, `owner_phone` varchar(40) DEFAULT NULL, `device_id` bigint(20) DEFAULT NULL,"
+            " `device_index` int(11) NOT NULL DEFAULT 0, `max_devices` int(11) NOT NULL DEFAULT 50,"
+            " `last_push_cursor` datetime DEFAULT '1970-01-01 00:00:00', `last_pull_cursor` datetime DEFAULT '1970-01-01 00:00:00',"
+            " `last_sync_at` datetime DEFAULT '1970-01-01 00:00:00', `last_sync_status` varchar(20) DEFAULT NULL,"
+            " `last_sync_error` varchar(255) DEFAULT NULL, PRIMARY KEY (`id`))"
+            " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
+        sql::execPlain(db, QStringLiteral("INSERT INTO sync_config (id) VALUES (1)"));
+        done << QStringLiteral("sync_config added");
+    }
+    if (!tableExists(db, office, QStringLiteral("sync_deletions"))) {
+        sql::execPlain(db, QStringLiteral(
+            "CREATE TABLE `sync_deletions` (`id` bigint(20) NOT NULL AUTO_INCREMENT, `table_name` varchar(64) NOT NULL,"
+            " `source_id` varchar(64) NOT NULL, `synced` tinyint(1) NOT NULL DEFAULT 0,"
+            " `created_at` timestamp NULL DEFAULT current_timestamp(), PRIMARY KEY (`id`),"
+            " KEY `sync_deletions_pending` (`synced`, `table_name`))"
+            " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
+        done << QStringLiteral("sync_deletions added");
+    }
+    // A row received from another installation comes before its document.
+    for (const char *table : {"annexe", "report"}) {
+        const bool notNull = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                                            "AND TABLE_NAME = ? AND COLUMN_NAME = 'Bfile' AND IS_NULLABLE = 'NO'"),
+                                         {QString::fromLatin1(table)})
+                                 .toInt()
+                             > 0;
+        if (notNull) {
+            sql::execPlain(db, QStringLiteral("ALTER TABLE `%1` MODIFY `Bfile` longblob DEFAULT NULL").arg(QLatin1String(table)));
+            done << QStringLiteral("%1.Bfile may wait for its bytes").arg(QLatin1String(table));
+        }
+    }
+    return done.join(QStringLiteral(", "));
+}
+
 QString restoreJournalTable() { return QStringLiteral("restore_journal"); }
 
 QString restoreLockName(const QString &office)
@@ -180,6 +222,8 @@ QString RepairReport::describe() const
         parts << QStringLiteral("recreated: ") + recreated.join(QStringLiteral(", "));
     if (!liveNumberKey.isEmpty())
         parts << liveNumberKey;
+    if (!syncTables.isEmpty())
+        parts << syncTables;
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -210,6 +254,7 @@ RepairReport finishInterruptedRestore(const QSqlDatabase &db, const QString &off
         }
     }
     sql::execPlain(db, QStringLiteral("USE ") + quoteId(office));
+    r.syncTables = prepareSyncTables(db);
     r.recreated = createMissingBaseObjects(db);
     r.liveNumberKey = addLiveNumberKey(db);
     return r;

@@ -33,6 +33,11 @@ void replaceWithBaseObjects(const QSqlDatabase &db);
 // share a number. Returns what it did ("" when the key was there). Throws DbError.
 QString addLiveNumberKey(const QSqlDatabase &db);
 
+// Offices made before cloud synchronisation: adds its tables and lets a
+// document column stay empty until its bytes arrive. Returns what it did
+// ("" when nothing was missing). Throws DbError.
+QString prepareSyncTables(const QSqlDatabase &db);
+
 // The journal table a restore keeps in the office database while it runs.
 QString restoreJournalTable();
 // The server's named lock held for a whole restore of `office` (and by the
@@ -47,6 +52,7 @@ struct RepairReport {
     bool restoreFinished = false;  // it had swapped: the office is the restored one
     QStringList recreated;         // base objects that were missing
     QString liveNumberKey;         // what addLiveNumberKey did
+    QString syncTables;            // what prepareSyncTables did
     QString error;                 // server's message when the repair failed
     QString describe() const;
 };

@@ -1,5 +1,6 @@
-// Rows: push and pull. The newest version of a row by its updated_at wins; a
-// row deleted for good stays deleted (keys are never reused).
+// Rows: push and pull. The newest version of a row by its updated_at wins
+// (on equal times, the later push of a different content); a row deleted for
+// good stays deleted (keys are never reused).
 #include "Reply.h"
 #include "ServiceDb.h"
 #include "SyncServer.h"
@@ -45,7 +46,7 @@ struct PushedRow {
 };
 
 // One statement per slice: a newer updated_at replaces the stored version,
-// an older or equal one (an echo of what was pulled) changes nothing.
+// an older one, or an echo of what was pulled, changes nothing.
 void storeRows(const QSqlDatabase &db, qint64 account, qint64 device, const QString &table,
                const std::vector<PushedRow> &rows)
 {
@@ -59,8 +60,10 @@ void storeRows(const QSqlDatabase &db, qint64 account, qint64 device, const QStr
             statement += (i == from ? QString() : QStringLiteral(",")) + QStringLiteral("(?,?,?,?,?,0,?,NOW(6))");
             values << account << table << rows[i].key << rows[i].updatedAt << rows[i].json << device;
         }
-        // Assignments run left to right: updated_at, which the test reads, comes last.
-        const QString newer = QStringLiteral("(is_deleted = 0 AND VALUES(updated_at) > updated_at)");
+        // Assignments run left to right: updated_at, which the others compare, comes last.
+        // Times have whole seconds: on a tie a different content is a new edit.
+        const QString newer = QStringLiteral("(is_deleted = 0 AND (VALUES(updated_at) > updated_at OR "
+                                             "(VALUES(updated_at) = updated_at AND VALUES(row_json) <> row_json)))");
         statement += QStringLiteral(" ON DUPLICATE KEY UPDATE "
                                     "row_json = IF(%1, VALUES(row_json), row_json),"
                                     "device_id = IF(%1, VALUES(device_id), device_id),"
