@@ -91,11 +91,16 @@ public:
     {
         static int n = 0;
         httplib::Client c("127.0.0.1", m_port);
+        // Passwords are hashed on purpose slowly: give a busy machine time.
+        c.set_read_timeout(120, 0);
         const std::string phone = "07" + std::to_string(QCoreApplication::applicationPid()) + std::to_string(++n);
         const Json account{{"name", "office"}, {"phone", phone}, {"password", "pw-secret"}};
         c.Post("/api/register", account.dump(), "application/json");
         const auto r = c.Post("/api/login", Json{{"phone", phone}, {"password", "pw-secret"}}.dump(), "application/json");
-        return r ? QString::fromStdString(Json::parse(r->body).value("token", std::string())) : QString();
+        const QString token = r ? QString::fromStdString(Json::parse(r->body).value("token", std::string())) : QString();
+        if (token.isEmpty())
+            qFatal("the service gave no token");
+        return token;
     }
 
 private:
@@ -181,7 +186,9 @@ void TstWebSync::uploadsInBatches()
     if (rows > 0 && table == QLatin1String("annexe"))
         sql::exec(office.db, QStringLiteral("INSERT INTO annexe (an_aff, an_nom, an_bath, Bfile, Ext) "
                                             "SELECT 1, CONCAT('a', seq), 'p', x'00FF', '.pdf' FROM seq_1_to_%1").arg(rows));
-    WebSyncClient client(m_service->baseUrl(), m_service->newToken());
+    // One office account of the service for every row of this table.
+    static const QString token = m_service->newToken();
+    WebSyncClient client(m_service->baseUrl(), token);
     Run run;
     const int batch = table == QLatin1String("annexe") ? WebSync::kDocumentBatch : WebSync::kDataBatch;
     m_service->batches({});
@@ -346,6 +353,7 @@ void TstWebSync::calendarFeedIsPrivate()
         QVERIFY(sync.Sync_table_up(t, WebSync::kZeroTime, WebSync::kDataBatch, WebSync::webTable(t)));
 
     httplib::Client http("127.0.0.1", m_service->port());
+    http.set_read_timeout(120, 0);
     const httplib::Headers auth{{"Authorization", "Bearer " + token.toStdString()}};
     auto feedFor = [&](int user) {
         const auto r = http.Post("/api/win_v1/calendar_feed", auth, "user=" + std::to_string(user),
