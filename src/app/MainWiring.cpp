@@ -1,4 +1,5 @@
 #include "app/MainWiring.h"
+#include "app/SyncWiring.h"
 
 #include "admin/TChangeCompt.h"
 #include "agenda/TFAMAlert.h"
@@ -29,6 +30,7 @@
 #include "ui/DbGuard.h"
 #include "periphery/TGetInfSite.h"
 #include "periphery/TSites.h"
+#include "sync/SyncStatusPanel.h"
 #include "ui/Prompter.h"
 
 #include <QApplication>
@@ -160,6 +162,9 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
 {
     GridServices &grids = bureaux.gridServices();
 
+    // Cloud synchronisation: the command, its progress and status at the bottom.
+    new sync::SyncStatusPanel(&bureaux, data);
+
     // Accounts.
     bureaux.setWindowHandler(Window::ChangeUser, [&login](QWidget *) { return login.run(); });
     bureaux.setWindowHandler(Window::SwitchLawyer, [&data](QWidget *p) { return TChangeCompt::run(data, p); });
@@ -255,6 +260,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
 
     // Agenda: appointments and deadlines; the agenda panel shows what they saved.
     wireAgenda(bureaux, data, grids);
+    wireSync(bureaux, data, login);
 
     // Clients and contacts.
     bureaux.setClientPicker([&data](QWidget *p) -> std::optional<qint64> {

@@ -1,11 +1,16 @@
 #include "cli/CliCommands.h"
 
 #include "admin/BackupService.h"
+#include "agenda/CalendarFeed.h"
+#include "core/DbError.h"
+#include "db/ScopedConnection.h"
+#include "cli/SyncCommands.h"
 #include "core/Config.h"
 #include "db/OfficeRepair.h"
 #include "db/SchemaRunner.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace maktab::cli {
 
@@ -14,7 +19,58 @@ const char *kUsage =
     "usage: maktabctl db create [--host H] [--port P] [--user U] [--password-file F] [--database D]\n"
     "       maktabctl backup FILE  [connection options as above]\n"
     "       maktabctl restore FILE [connection options as above]\n"
-    "       maktabctl db check [connection options as above]\n";
+    "       maktabctl db check [connection options as above]\n"
+    "       maktabctl sync register|now|status [options] [connection options as above]\n"
+    "       maktabctl ical export FILE --account ID [--since YYYY-MM-DD] [connection options as above]\n";
+
+// Writes the account's calendar to `rest`'s file; `rest` is "ical export FILE" and its options.
+int icalExport(const DbParams &params, const QStringList &rest, QTextStream &out, QTextStream &err)
+{
+    QString file;
+    qint64 account = 0;
+    QDate since = CalendarFeed::defaultSince(QDate::currentDate());
+    for (int i = 2; i < rest.size(); ++i) {
+        const QString a = rest.at(i);
+        const bool hasValue = i + 1 < rest.size();
+        if (a == QLatin1String("--account") && hasValue) {
+            account = rest.at(++i).toLongLong();
+        } else if (a == QLatin1String("--since") && hasValue) {
+            since = QDate::fromString(rest.at(++i), Qt::ISODate);
+            if (!since.isValid()) {
+                err << "invalid date '" << rest.at(i) << "'\n";
+                return 2;
+            }
+        } else if (file.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+            file = a;
+        } else {
+            err << "unknown option '" << a << "'\n" << kUsage;
+            return 2;
+        }
+    }
+    if (file.isEmpty() || account <= 0) {
+        err << kUsage;
+        return 2;
+    }
+    db::ScopedConnection c(params, params.database);
+    if (!c.isOpen()) {
+        err << "cannot connect: " << c.error() << '\n';
+        return 1;
+    }
+    QByteArray ics;
+    try {
+        ics = CalendarFeed(c.db(), account).ics(since);
+    } catch (const DbError &e) {
+        err << "export failed: " << e.message() << '\n';
+        return 1;
+    }
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ics) != ics.size() || !f.commit()) {
+        err << "cannot write '" << file << "'\n";
+        return 1;
+    }
+    out << "calendar written to " << file << '\n';
+    return 0;
+}
 }
 
 bool parseConnection(const QStringList &args, DbParams &params, QStringList &rest, QString *error)
@@ -84,6 +140,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     // Every start checks the office: an interrupted restore is finished or
     // undone, and missing triggers, routines and views are made again.
+    if (rest.size() >= 2 && rest.at(0) == QLatin1String("ical") && rest.at(1) == QLatin1String("export"))
+        return icalExport(params, rest, out, err);
     const db::RepairReport repair = db::repairOffice(params);
     const bool check = rest == QStringList{QStringLiteral("db"), QStringLiteral("check")};
     if (!repair.describe().isEmpty())
@@ -112,6 +170,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
             return 1;
         }
     }
+    if (!rest.isEmpty() && rest.first() == QLatin1String("sync"))
+        return runSync(rest.mid(1), params, out, err);
     if (rest.size() == 2 && (rest.at(0) == QLatin1String("backup") || rest.at(0) == QLatin1String("restore"))) {
         BackupService service(params);
         const bool isBackup = rest.at(0) == QLatin1String("backup");

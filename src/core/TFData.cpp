@@ -60,6 +60,8 @@ bool TFData::openConnection(const DbParams &params, QString *error)
     }
     QSqlQuery q(d);
     q.exec(QStringLiteral("SET NAMES utf8mb4"));
+    // Edits made here are stamped, so the synchronisations send them.
+    q.exec(QStringLiteral("SET @disable_triggers = 0"));
     return true;
 }
 

@@ -178,6 +178,36 @@ QString baseTableStatement(const QString &table)
 
 } // namespace
 
+QString prepareSyncTables(const QSqlDatabase &db)
+{
+    const QString office = sql::scalar(db, QStringLiteral("SELECT DATABASE()")).toString();
+    if (!tableExists(db, office, QStringLiteral("affaire")))
+        return {};
+    QStringList done;
+    if (!tableExists(db, office, QStringLiteral("sync_config"))) {
+        sql::execPlain(db, baseTableStatement(QStringLiteral("sync_config")));
+        sql::execPlain(db, QStringLiteral("INSERT INTO sync_config (id) VALUES (1)"));
+        done << QStringLiteral("sync_config added");
+    }
+    if (!tableExists(db, office, QStringLiteral("sync_deletions"))) {
+        sql::execPlain(db, baseTableStatement(QStringLiteral("sync_deletions")));
+        done << QStringLiteral("sync_deletions added");
+    }
+    // A row received from another installation comes before its document.
+    for (const char *table : {"annexe", "report"}) {
+        const bool notNull = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                                            "AND TABLE_NAME = ? AND COLUMN_NAME = 'Bfile' AND IS_NULLABLE = 'NO'"),
+                                         {QString::fromLatin1(table)})
+                                 .toInt()
+                             > 0;
+        if (notNull) {
+            sql::execPlain(db, QStringLiteral("ALTER TABLE `%1` MODIFY `Bfile` longblob DEFAULT NULL").arg(QLatin1String(table)));
+            done << QStringLiteral("%1.Bfile may wait for its bytes").arg(QLatin1String(table));
+        }
+    }
+    return done.join(QStringLiteral(", "));
+}
+
 QString caseSearchTable() { return QStringLiteral("case_search"); }
 
 void rebuildCaseSearch(const QSqlDatabase &db)
@@ -249,6 +279,8 @@ QString RepairReport::describe() const
         parts << liveNumberKey;
     if (!caseSearch.isEmpty())
         parts << caseSearch;
+    if (!syncTables.isEmpty())
+        parts << syncTables;
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -279,6 +311,7 @@ RepairReport finishInterruptedRestore(const QSqlDatabase &db, const QString &off
         }
     }
     sql::execPlain(db, QStringLiteral("USE ") + quoteId(office));
+    r.syncTables = prepareSyncTables(db);
     r.recreated = createMissingBaseObjects(db);
     r.liveNumberKey = addLiveNumberKey(db);
     // A restore stopped after its swap had not made the search table from its cases yet.

@@ -33,6 +33,11 @@ void replaceWithBaseObjects(const QSqlDatabase &db);
 // share a number. Returns what it did ("" when the key was there). Throws DbError.
 QString addLiveNumberKey(const QSqlDatabase &db);
 
+// Offices made before cloud synchronisation: adds its tables and lets a
+// document column stay empty until its bytes arrive. Returns what it did
+// ("" when nothing was missing). Throws DbError.
+QString prepareSyncTables(const QSqlDatabase &db);
+
 // The typed search's table, derived from the cases (backups leave it out).
 QString caseSearchTable();
 
@@ -60,6 +65,7 @@ struct RepairReport {
     QStringList recreated;         // base objects that were missing
     QString liveNumberKey;         // what addLiveNumberKey did
     QString caseSearch;            // what ensureCaseSearch did
+    QString syncTables;            // what prepareSyncTables did
     QString error;                 // server's message when the repair failed
     QString describe() const;
 };

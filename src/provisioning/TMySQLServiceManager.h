@@ -53,6 +53,9 @@ public:
     // Something already listens on `port` (or it cannot be bound).
     static bool portBusy(int port);
 
+    // The port this workstation's own server was set up with; 0 when it has none.
+    int recordedPort() const;
+
     // Starts the private server detached and waits until it answers; true when it does.
     bool startServer(QString *error = nullptr);
     // Asks the private server to stop and waits for its process to end.
@@ -102,7 +105,6 @@ private:
                                    QStringList *failures);
     bool readAdminFile(QString *user, QString *password) const;
     void recordPort();
-    int recordedPort() const;
 
     Config &m_config;
     int FPort = 3306;

@@ -537,3 +537,102 @@ BEGIN
   CALL RefreshCaseSearch('t', OLD.Co_id);
 END
 $$
+
+-- Rows of synchronised tables deleted for good wait in sync_deletions until
+-- the next synchronisation sends them; deletions received from it are not sent back.
+
+CREATE TRIGGER `court_sync_adelete` AFTER DELETE ON `court` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('court', OLD.`Co_id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `alert_sync_adelete` AFTER DELETE ON `alert` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('alert', OLD.`id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `formular_sync_adelete` AFTER DELETE ON `formular` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('formular', OLD.`fo_id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `client_sync_adelete` AFTER DELETE ON `client` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('client', OLD.`Cl_Id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `affaire_sync_adelete` AFTER DELETE ON `affaire` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('affaire', OLD.`af_Id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `charge_sync_adelete` AFTER DELETE ON `charge` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('charge', OLD.`Fac_id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `annexe_sync_adelete` AFTER DELETE ON `annexe` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('annexe', OLD.`an_id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `report_sync_adelete` AFTER DELETE ON `report` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('report', OLD.`an_id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `retard_sync_adelete` AFTER DELETE ON `retard` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('retard', OLD.`Re_id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `judicial_actions_sync_adelete` AFTER DELETE ON `judicial_actions` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('judicial_actions', OLD.`id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `deadlines_sync_adelete` AFTER DELETE ON `deadlines` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('deadlines', OLD.`id`);
+  END IF;
+END
+$$
+
+CREATE TRIGGER `paiement_sync_adelete` AFTER DELETE ON `paiement` FOR EACH ROW
+BEGIN
+  IF @disable_triggers IS NULL OR @disable_triggers <> 1 THEN
+    INSERT INTO sync_deletions (table_name, source_id) VALUES ('paiement', OLD.`Pai_id`);
+  END IF;
+END
+$$

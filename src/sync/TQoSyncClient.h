@@ -1,0 +1,107 @@
+#pragma once
+// The cloud synchronisation client: registers this installation with the
+// office's sync account and exchanges changed rows and documents with the service.
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace maktab::sync {
+
+using Json = nlohmann::ordered_json;
+
+// A failed synchronisation step; the message is what TrySync records. A
+// database failure carries an Arabic message and the server's words as detail.
+class SyncError : public std::runtime_error {
+public:
+    explicit SyncError(const QString &message, const QString &detail = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail) {}
+    QString message() const { return m_message; }
+    QString detail() const { return m_detail; }
+
+private:
+    QString m_message;
+    QString m_detail;
+};
+
+// Stage ("push", "pull", "blob" or empty when finished), position, maximum.
+using TSyncProgressEvent = std::function<void(const QString &stage, int position, int max)>;
+
+class TQoSyncClient {
+public:
+    static constexpr int BATCH = 300;
+
+    // Works on `db` (a connection no other thread uses) and loads the configuration.
+    explicit TQoSyncClient(const QSqlDatabase &db);
+
+    // The configuration row (sync_config, id = 1); date-times as "yyyy-MM-dd hh:mm:ss" or empty.
+    QString FBaseURL;
+    QString FToken;
+    QString FOwnerPhone;
+    qint64 FDeviceId = 0;
+    int FDeviceIndex = 0;
+    int FMaxDevices = 50;
+    QString FLastPushCursor;
+    QString FLastPullCursor;
+    QString FLastSyncAt;
+    QString FLastSyncStatus;
+    QString FLastError;
+    QString FLastDetail; // a database failure's own words (not stored)
+    TSyncProgressEvent FOnProgress;
+
+    QSqlDatabase database() const { return m_db; }
+
+    void LoadConfig();
+    void SaveConfig();
+    bool isRegistered() const { return !FToken.isEmpty() && FDeviceIndex > 0; }
+
+    // Transport: one request, the reply as a JSON object; throws SyncError.
+    Json HttpJson(const QString &method, const QString &path, const Json *body = nullptr);
+    Json HttpJsonStr(const QString &method, const QString &path, const QByteArray &body);
+
+    bool Login(const QString &phone, const QString &password);
+    void Register(const QString &name, const QString &phone, const QString &password);
+    void ActivateDevice(const QString &computerId, const QString &computerName);
+    void ApplyAutoIncrement();
+
+    void SyncNow();  // throws SyncError
+    bool TrySync();  // records the outcome in sync_config
+
+    // Steps, reachable for tests.
+    void PushAll();
+    QString PushChunk(const QString &table, const Json &rows, const Json &deletions);
+    Json RowToJson(const QSqlRecord &record) const;
+    void PullAll();
+    void ApplyRow(const QString &table, const Json &row);
+    void ApplyDeletion(const QString &table, const QString &key);
+
+    static QStringList BlobColumns(const QString &table);
+    void UploadBlob(const QString &table, const QString &column, const QString &key);
+    void DownloadBlob(const QString &table, const QString &column, const QString &key);
+    void SyncBlobs();
+
+    // A text that stays the same for this computer and office database.
+    QString computerIdentifier() const;
+    // The computer's name (COMPUTERNAME, else the host name).
+    static QString computerName();
+
+    // JSON dumped as the wire wants it: no blanks, \u escapes outside ASCII.
+    static std::string toWire(const Json &value);
+    // Base64 in lines of 76 characters separated by CR LF.
+    static QByteArray base64Lines(const QByteArray &bytes);
+
+private:
+    void DoProgress(const QString &stage, int position, int max);
+    QStringList tableColumns(const QString &table);
+
+    QSqlDatabase m_db;
+    QHash<QString, QStringList> m_columns;
+};
+
+} // namespace maktab::sync

@@ -1,0 +1,255 @@
+// Installations synchronising through the reference service: they converge,
+// survive a run cut off in the middle, and speak TLS with certificate checks.
+#include "SyncFixture.h"
+
+#include "core/Sql.h"
+#include "support/SyncServiceProcess.h"
+#include "support/TestDb.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace maktab;
+using maktab::test::Installation;
+using maktab::test::SyncServiceProcess;
+
+namespace {
+
+QByteArray documentBytes(char seed, int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        b[i] = char(seed + i * 31 + i / 7);
+    return b;
+}
+
+qint64 caseId(const QSqlDatabase &db, int number)
+{
+    return sql::scalar(db, QStringLiteral("SELECT af_Id FROM affaire WHERE af_Num = ?"), {number}).toLongLong();
+}
+
+void addCase(const QSqlDatabase &db, int number, qint64 client)
+{
+    sql::exec(db, QStringLiteral("INSERT INTO affaire (af_Num, af_Class, af_TypeClient, af_Client, af_objectife, af_DateDossier, "
+                                 "af_Contre, af_Anne, Af_Nature) VALUES (?, 0, 'مدعي', ?, 'نزاع', '2024-01-10', 'خصم', 2024, 1)"),
+              {number, client});
+}
+
+// Runs every installation once per round until all hold the same rows (at most `rounds`).
+bool syncUntilQuiet(std::vector<Installation *> offices, int rounds = 4)
+{
+    for (int r = 0; r < rounds; ++r) {
+        for (Installation *o : offices)
+            if (!o->client->TrySync())
+                qWarning("sync failed: %s %s", qPrintable(o->client->FLastError), qPrintable(o->client->FLastDetail));
+        const QStringList first = test::snapshot(offices.front()->db);
+        bool same = true;
+        for (Installation *o : offices)
+            same = same && test::snapshot(o->db) == first;
+        if (same && r > 0)
+            return true;
+    }
+    // Tell what still differs.
+    const QStringList first = test::snapshot(offices.front()->db);
+    for (Installation *o : offices)
+        for (const QString &row : test::snapshot(o->db))
+            if (!first.contains(row))
+                qWarning("%s only at %s", qPrintable(row), qPrintable(o->params.database));
+    return false;
+}
+
+void compareAll(const std::vector<Installation *> &offices)
+{
+    const QStringList first = test::snapshot(offices.front()->db);
+    for (Installation *o : offices)
+        QCOMPARE(test::snapshot(o->db), first);
+}
+
+} // namespace
+
+class TestSyncConverge : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(m_service.start(), qPrintable(m_service.error())); }
+
+    void threeInstallationsConverge()
+    {
+        const QString url = m_service.baseUrl();
+        Installation a = Installation::registered(QStringLiteral("conv_a"), url, QStringLiteral("0661000001"));
+        Installation b = Installation::registered(QStringLiteral("conv_b"), url, QStringLiteral("0661000001"));
+        Installation c = Installation::registered(QStringLiteral("conv_c"), url, QStringLiteral("0661000001"));
+        QCOMPARE(QList<int>({a.client->FDeviceIndex, b.client->FDeviceIndex, c.client->FDeviceIndex}), QList<int>({1, 2, 3}));
+
+        // Each creates its own rows and documents.
+        sql::exec(a.db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) VALUES ('أحمد', 'علي')"));
+        const qint64 client = sql::scalar(a.db, QStringLiteral("SELECT Cl_Id FROM client")).toLongLong();
+        addCase(a.db, 1, client);
+        sql::exec(a.db, QStringLiteral("INSERT INTO report (an_aff, an_nom, an_bath, Bfile) VALUES (?, 'مذكرة', 'm.docx', ?)"),
+                  {caseId(a.db, 1), documentBytes('a', 70000)});
+        sql::exec(a.db, QStringLiteral("INSERT INTO charge (Fac_id, Fac_num, Fac_Date, Fac_desc, Fac_TVA) VALUES (0, '1', '2024-02-01', 'كراء', 19.5)"));
+        addCase(b.db, 2, client);
+        sql::exec(b.db, QStringLiteral("INSERT INTO annexe (an_aff, an_nom, an_bath, Bfile, Ext) VALUES (?, 'صورة', 's.pdf', ?, '.pdf')"),
+                  {caseId(b.db, 2), documentBytes('b', 5000)});
+        sql::exec(b.db, QStringLiteral("INSERT INTO court (Co_Nom, co_class, Co_wilaya, Co_Tell, Co_fax, Co_Email) "
+                                       "VALUES ('محكمة', 0, 'الجزائر', '1', '2', 'c@x')"));
+        sql::exec(c.db, QStringLiteral("INSERT INTO deadlines (id, uuid, case_title, base_date, deadline_date) VALUES (0, '', 'أجل', '2024-03-01', '2024-04-01')"));
+        sql::exec(c.db, QStringLiteral("INSERT INTO retard (Pe_afnum, ReDate, Pe_afanne, Re_Cause) VALUES (1, '2024-05-02', 2024, 'تأجيل')"));
+
+        std::vector<Installation *> all{&a, &b, &c};
+        QVERIFY(syncUntilQuiet(all));
+        compareAll(all);
+        QCOMPARE(sql::scalar(c.db, QStringLiteral("SELECT COUNT(*) FROM affaire")).toInt(), 2);
+        QCOMPARE(sql::scalar(c.db, QStringLiteral("SELECT Bfile FROM report")).toByteArray(), documentBytes('a', 70000));
+        QCOMPARE(sql::scalar(a.db, QStringLiteral("SELECT Bfile FROM annexe")).toByteArray(), documentBytes('b', 5000));
+
+        // Each edits, replaces or deletes what another made.
+        sql::exec(a.db, QStringLiteral("UPDATE affaire SET af_objectife = 'نزاع عقاري' WHERE af_Num = 2"));
+        sql::exec(b.db, QStringLiteral("UPDATE report SET Bfile = ?"), {documentBytes('z', 40000)});
+        sql::exec(c.db, QStringLiteral("DELETE FROM charge"));
+        sql::exec(c.db, QStringLiteral("UPDATE annexe SET deleted = 1"));
+        QVERIFY(syncUntilQuiet(all));
+        compareAll(all);
+        for (Installation *o : all) {
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT af_objectife FROM affaire WHERE af_Num = 2")).toString(),
+                     QStringLiteral("نزاع عقاري"));
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT Bfile FROM report")).toByteArray(), documentBytes('z', 40000));
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT COUNT(*) FROM charge")).toInt(), 0);
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT deleted FROM annexe")).toInt(), 1);
+        }
+    }
+
+    // A service stopped in the middle of a push, or a client run cut off in
+    // the middle of a pull: the next runs lose and duplicate nothing.
+    void runCutOffInTheMiddleIsMadeGood_data()
+    {
+        QTest::addColumn<bool>("killService");
+        QTest::newRow("service killed while pushing") << true;
+        QTest::newRow("client cut off while pulling") << false;
+    }
+    void runCutOffInTheMiddleIsMadeGood()
+    {
+        QFETCH(bool, killService);
+        SyncServiceProcess service;
+        QVERIFY(service.start());
+        const QString phone = killService ? QStringLiteral("0662000001") : QStringLiteral("0662000002");
+        Installation a = Installation::registered(QStringLiteral("cut_a"), service.baseUrl(), phone);
+        Installation b = Installation::registered(QStringLiteral("cut_b"), service.baseUrl(), phone);
+        sql::exec(a.db, QStringLiteral("INSERT INTO charge (Fac_id, Fac_num, Fac_Date) SELECT 0, seq, '2024-01-01' FROM seq_1_to_1000"));
+        sql::exec(a.db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) SELECT CONCAT('c', seq), 'p' FROM seq_1_to_700"));
+        sql::exec(a.db, QStringLiteral("INSERT INTO paiement (Pai_Client, Pai_Affaire, Pai_Date, Pai_Prix) "
+                                       "SELECT seq, 1, '2024-01-01', seq FROM seq_1_to_400"));
+        Installation &victim = killService ? a : b;
+        if (!killService)
+            QVERIFY(a.client->TrySync());
+        victim.client->FOnProgress = [&](const QString &stage, int position, int) {
+            if (killService && stage == QLatin1String("push") && position == 6)
+                service.kill();
+            if (!killService && stage == QLatin1String("pull") && position == 6)
+                throw std::runtime_error("cut off");
+        };
+        QVERIFY(!victim.client->TrySync());
+        victim.client->FOnProgress = nullptr;
+        if (killService) {
+            QVERIFY(service.start());
+            for (Installation *o : {&a, &b}) {
+                o->client->FBaseURL = service.baseUrl();
+                o->client->SaveConfig();
+            }
+        }
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        compareAll({&a, &b});
+        QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM charge")).toInt(), 1000);
+        QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(DISTINCT Cl_Nom) FROM client")).toInt(), 700);
+        QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM client")).toInt(), 700);
+        QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM paiement")).toInt(), 400);
+    }
+
+    // maktabctl: register, synchronise, show the state without the token; a
+    // run killed in the middle of its push is made good by the next one.
+    void commandLineSynchronisesAndSurvivesAKill()
+    {
+        QTemporaryDir dir;
+        Installation a = Installation::registered(QStringLiteral("cli_a"), m_service.baseUrl(), QStringLiteral("0664000001"));
+        Installation b = Installation::stored(QStringLiteral("cli_b"), QString(), 0, 0, QString());
+        auto writeFile = [&](const QString &name, const QByteArray &text) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        writeFile(QStringLiteral("db"), b.params.password.toUtf8());
+        writeFile(QStringLiteral("secret"), "secret\n");
+        const QStringList connection{QStringLiteral("--host"), b.params.host, QStringLiteral("--port"), QString::number(b.params.port),
+                                     QStringLiteral("--user"), b.params.user, QStringLiteral("--password-file"), dir.filePath(QStringLiteral("db")),
+                                     QStringLiteral("--database"), b.params.database};
+        auto ctl = [&](QStringList args, QProcess &p) {
+            p.setProcessChannelMode(QProcess::SeparateChannels);
+            p.start(qEnvironmentVariable("MAKTAB_BIN_DIR") + QStringLiteral("/maktabctl"), args << connection);
+        };
+        QProcess reg;
+        ctl({QStringLiteral("sync"), QStringLiteral("register"), QStringLiteral("--url"), m_service.baseUrl(), QStringLiteral("--phone"),
+             QStringLiteral("0664000001"), QStringLiteral("--secret-file"), dir.filePath(QStringLiteral("secret"))}, reg);
+        QVERIFY(reg.waitForFinished(60000));
+        QVERIFY2(reg.exitCode() == 0, reg.readAllStandardError().constData());
+        QVERIFY(reg.readAllStandardOutput().startsWith("registered as device 2 of 50"));
+
+        sql::exec(a.db, QStringLiteral("INSERT INTO charge (Fac_id, Fac_num, Fac_Date) SELECT 0, seq, '2024-01-01' FROM seq_1_to_3000"));
+        QVERIFY(a.client->TrySync());
+        sql::exec(b.db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) SELECT CONCAT('c', seq), 'p' FROM seq_1_to_6000"));
+        QProcess killed;
+        ctl({QStringLiteral("sync"), QStringLiteral("now")}, killed);
+        QByteArray seen;
+        while (!seen.contains("push 4/12") && killed.waitForReadyRead(30000))
+            seen += killed.readAllStandardOutput();
+        QVERIFY(seen.contains("push 4/12"));
+        killed.kill();
+        killed.waitForFinished(10000);
+
+        QProcess now;
+        ctl({QStringLiteral("sync"), QStringLiteral("now")}, now);
+        QVERIFY(now.waitForFinished(120000));
+        QVERIFY2(now.exitCode() == 0, now.readAllStandardError().constData());
+        b.reload();
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        compareAll({&a, &b});
+        QCOMPARE(sql::scalar(a.db, QStringLiteral("SELECT COUNT(*) FROM client")).toInt(), 6000);
+        QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM charge")).toInt(), 3000);
+
+        QProcess status;
+        ctl({QStringLiteral("sync"), QStringLiteral("status")}, status);
+        QVERIFY(status.waitForFinished(60000));
+        const QString text = QString::fromUtf8(status.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("token: stored")) && text.contains(QStringLiteral(" ok")), qPrintable(text));
+        QVERIFY(!text.contains(b.client->FToken));
+    }
+
+    void httpsNeedsATrustedCertificate()
+    {
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        SyncServiceProcess service;
+        QVERIFY2(service.start(cert, key), qPrintable(service.error()));
+        QVERIFY(service.baseUrl().startsWith(QLatin1String("https://")));
+        Installation office = Installation::stored(QStringLiteral("tls"), service.baseUrl());
+        qunsetenv("MAKTAB_SYNC_CA_FILE");
+        QVERIFY_THROWS_EXCEPTION(sync::SyncError, office.client->Register(QStringLiteral("n"), QStringLiteral("0663"), QStringLiteral("pw")));
+        qputenv("MAKTAB_SYNC_CA_FILE", cert.toUtf8());
+        office.client->Register(QStringLiteral("n"), QStringLiteral("0663"), QStringLiteral("pw"));
+        QVERIFY(office.client->Login(QStringLiteral("0663"), QStringLiteral("pw")));
+        qunsetenv("MAKTAB_SYNC_CA_FILE");
+    }
+
+private:
+    SyncServiceProcess m_service;
+};
+
+QTEST_GUILESS_MAIN(TestSyncConverge)
+#include "tst_syncconverge.moc"

@@ -1,0 +1,209 @@
+// Rows: push and pull. The newest version of a row by its updated_at wins
+// (on equal times, the later push of a different content); a row deleted for
+// good stays deleted (keys are never reused).
+#include "Reply.h"
+#include "ServiceDb.h"
+#include "SyncServer.h"
+#include "sync/SyncTables.h"
+
+#include <QDateTime>
+#include <QSqlError>
+
+namespace syncd {
+
+namespace {
+
+using maktab::sync::isSyncTable;
+using maktab::sync::keyOf;
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The account's own device, or nothing (and a 403 answer).
+std::optional<qint64> ownDevice(const QSqlDatabase &db, qint64 account, const std::string &text,
+                                httplib::Response &response)
+{
+    bool ok = false;
+    const qint64 device = QString::fromStdString(text).toLongLong(&ok);
+    if (ok) {
+        QSqlQuery q = run(db, QStringLiteral("SELECT 1 FROM devices WHERE id = ? AND account_id = ?"), {device, account});
+        if (q.next())
+            return device;
+    }
+    replyError(response, 403, "unknown device");
+    return std::nullopt;
+}
+
+QString validTime(const std::string &text)
+{
+    const QString t = QString::fromStdString(text);
+    return QDateTime::fromString(t, kTimeFormat).isValid() ? t : QStringLiteral("1970-01-01 00:00:00");
+}
+
+struct PushedRow {
+    QString key;
+    QString updatedAt;
+    QString json;
+};
+
+// One statement per slice: a newer updated_at replaces the stored version,
+// an older one, or an echo of what was pulled, changes nothing.
+void storeRows(const QSqlDatabase &db, qint64 account, qint64 device, const QString &table,
+               const std::vector<PushedRow> &rows)
+{
+    constexpr size_t kSlice = 500;
+    for (size_t from = 0; from < rows.size(); from += kSlice) {
+        const size_t to = std::min(rows.size(), from + kSlice);
+        QString statement = QStringLiteral(
+            "INSERT INTO sync_rows (account_id, table_name, row_key, updated_at, row_json, is_deleted, device_id, changed_at) VALUES ");
+        QVariantList values;
+        for (size_t i = from; i < to; ++i) {
+            statement += (i == from ? QString() : QStringLiteral(",")) + QStringLiteral("(?,?,?,?,?,0,?,NOW(6))");
+            values << account << table << rows[i].key << rows[i].updatedAt << rows[i].json << device;
+        }
+        // Assignments run left to right: updated_at, which the others compare, comes last.
+        // Times have whole seconds: on a tie a different content is a new edit.
+        const QString newer = QStringLiteral("(is_deleted = 0 AND (VALUES(updated_at) > updated_at OR "
+                                             "(VALUES(updated_at) = updated_at AND VALUES(row_json) <> row_json)))");
+        statement += QStringLiteral(" ON DUPLICATE KEY UPDATE "
+                                    "row_json = IF(%1, VALUES(row_json), row_json),"
+                                    "device_id = IF(%1, VALUES(device_id), device_id),"
+                                    "changed_at = IF(%1, VALUES(changed_at), changed_at),"
+                                    "updated_at = IF(%1, VALUES(updated_at), updated_at)")
+                         .arg(newer);
+        run(db, statement, values);
+    }
+}
+
+void storeDeletions(const QSqlDatabase &db, qint64 account, qint64 device, const QString &table,
+                    const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        run(db, QStringLiteral("INSERT INTO sync_rows (account_id, table_name, row_key, updated_at, row_json, is_deleted, device_id, changed_at) "
+                               "VALUES (?, ?, ?, NOW(), NULL, 1, ?, NOW(6)) "
+                               "ON DUPLICATE KEY UPDATE changed_at = IF(is_deleted = 0, VALUES(changed_at), changed_at),"
+                               " device_id = IF(is_deleted = 0, VALUES(device_id), device_id),"
+                               " row_json = NULL, is_deleted = 1"),
+            {account, table, key, device});
+        run(db, QStringLiteral("DELETE FROM sync_blobs WHERE account_id = ? AND table_name = ? AND row_key = ?"),
+            {account, table, key});
+    }
+}
+
+void push(const httplib::Request &request, httplib::Response &response, qint64 account)
+{
+    const auto body = bodyObject(request, response);
+    if (!body)
+        return;
+    QSqlDatabase db = threadDb();
+    const std::optional<qint64> device = ownDevice(db, account, memberText(*body, "device_id"), response);
+    if (!device)
+        return;
+    const auto tables = body->find("tables");
+    if (tables == body->end() || !tables->is_object()) {
+        replyError(response, 400, "tables must be an object");
+        return;
+    }
+    for (const auto &[name, content] : tables->items()) {
+        if (!isSyncTable(name) || !content.is_object()) {
+            replyError(response, 400, "unknown table " + name.substr(0, 64));
+            return;
+        }
+    }
+    // All of a request or nothing: a service stopped in the middle keeps no half push.
+    if (!db.transaction())
+        throw std::runtime_error(db.lastError().text().toStdString());
+    try {
+        for (const auto &[name, content] : tables->items()) {
+            const QString table = QString::fromStdString(name);
+            const std::string key = std::string(keyOf(name));
+            std::vector<PushedRow> rows;
+            if (const auto it = content.find("rows"); it != content.end() && it->is_array()) {
+                rows.reserve(it->size());
+                for (const Json &row : *it) {
+                    if (!row.is_object())
+                        continue;
+                    const std::string rowKey = memberText(row, key.c_str());
+                    if (rowKey.empty() || rowKey.size() > 64)
+                        continue;
+                    rows.push_back({QString::fromStdString(rowKey), validTime(memberText(row, "updated_at")),
+                                    QString::fromStdString(row.dump(-1, ' ', true))});
+                }
+            }
+            QStringList deletions;
+            if (const auto it = content.find("deletions"); it != content.end() && it->is_array()) {
+                for (const Json &k : *it) {
+                    const std::string text = k.is_string() ? k.get<std::string>() : (k.is_number() ? k.dump() : "");
+                    if (!text.empty() && text.size() <= 64)
+                        deletions << QString::fromStdString(text);
+                }
+            }
+            storeRows(db, account, *device, table, rows);
+            storeDeletions(db, account, *device, table, deletions);
+        }
+        if (!db.commit())
+            throw std::runtime_error(db.lastError().text().toStdString());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    // A second back: a row changed later within the same second is still sent next time.
+    replyJson(response, Json{{"server_time", serverTime(-1).toStdString()}});
+}
+
+void pull(const httplib::Request &request, httplib::Response &response, qint64 account)
+{
+    QSqlDatabase db = threadDb();
+    const std::optional<qint64> device = ownDevice(db, account, request.get_param_value("device_id"), response);
+    if (!device)
+        return;
+    const std::string since = request.get_param_value("since");
+    if (!since.empty() && !QDateTime::fromString(QString::fromStdString(since), kTimeFormat).isValid()) {
+        replyError(response, 400, "since must read yyyy-mm-dd hh:mm:ss");
+        return;
+    }
+    // A few seconds back: a push still being committed as this pull reads is sent next time.
+    const QString serverTimeText = serverTime(-5);
+    // A first pull (no cursor) brings everything, this device's own rows too:
+    // a reinstalled computer gets its data back.
+    QSqlQuery q = since.empty()
+        ? run(db, QStringLiteral("SELECT table_name, row_key, row_json, is_deleted FROM sync_rows "
+                                 "WHERE account_id = ? ORDER BY changed_at"), {account})
+        : run(db, QStringLiteral("SELECT table_name, row_key, row_json, is_deleted FROM sync_rows "
+                                 "WHERE account_id = ? AND changed_at >= ? AND device_id <> ? ORDER BY changed_at"),
+              {account, QString::fromStdString(since), *device});
+    std::map<std::string, std::pair<std::string, std::string>> parts; // table -> rows text, deletions text
+    while (q.next()) {
+        auto &[rows, deletions] = parts[q.value(0).toString().toStdString()];
+        if (q.value(3).toInt() != 0) {
+            deletions += (deletions.empty() ? "" : ",") + Json(q.value(1).toString().toStdString()).dump();
+        } else {
+            rows += (rows.empty() ? "" : ",");
+            rows += q.value(2).toString().toStdString();
+        }
+    }
+    // Stored rows are compact JSON already: the answer is put together as text.
+    std::string out = "{\"server_time\":" + Json(serverTimeText.toStdString()).dump() + ",\"tables\":{";
+    bool first = true;
+    for (const auto &table : maktab::sync::kSyncTables) {
+        const auto &[rows, deletions] = parts[std::string(table.name)];
+        out += (first ? "\"" : ",\"") + std::string(table.name) + "\":{\"rows\":[" + rows + "],\"deletions\":[" + deletions + "]}";
+        first = false;
+    }
+    out += "}}";
+    response.status = 200;
+    response.set_content(out, "application/json");
+}
+
+} // namespace
+
+void registerRowRoutes(httplib::Server &server)
+{
+    server.Post("/api/sync/push", [](const httplib::Request &request, httplib::Response &response) {
+        withAccount(request, response, [&](qint64 account) { push(request, response, account); });
+    });
+    server.Get("/api/sync/pull", [](const httplib::Request &request, httplib::Response &response) {
+        withAccount(request, response, [&](qint64 account) { pull(request, response, account); });
+    });
+}
+
+} // namespace syncd

@@ -1,0 +1,187 @@
+#include "ServiceDb.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QThread>
+#include <stdexcept>
+
+namespace syncd {
+
+namespace {
+
+DbSettings g_settings;
+
+// The service's tables. Rows and documents carry their account in the key, so
+// no statement can reach another account's data without naming it.
+const char *const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,"
+    " name VARCHAR(200) NOT NULL DEFAULT '',"
+    " phone VARCHAR(40) NOT NULL,"
+    " password_hash VARCHAR(255) NOT NULL,"
+    " max_devices INT NOT NULL DEFAULT 50,"
+    " created_at TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP,"
+    " UNIQUE KEY accounts_phone (phone)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS tokens ("
+    " token_hash CHAR(64) NOT NULL PRIMARY KEY,"
+    " account_id BIGINT NOT NULL,"
+    " device_id BIGINT NULL,"
+    " created_at TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP,"
+    " KEY tokens_account (account_id)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=ascii",
+    "CREATE TABLE IF NOT EXISTS devices ("
+    " id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,"
+    " account_id BIGINT NOT NULL,"
+    " mac_serial VARCHAR(255) NOT NULL,"
+    " name VARCHAR(255) NOT NULL DEFAULT '',"
+    " device_index INT NOT NULL,"
+    " created_at TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP,"
+    " UNIQUE KEY devices_serial (account_id, mac_serial),"
+    " UNIQUE KEY devices_slot (account_id, device_index)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    // One row per synchronised row: the newest version by updated_at, or a
+    // tombstone (is_deleted = 1, row_json NULL) once it was deleted for good.
+    // changed_at is the service's own clock: what pull cursors compare.
+    "CREATE TABLE IF NOT EXISTS sync_rows ("
+    " account_id BIGINT NOT NULL,"
+    " table_name VARCHAR(64) NOT NULL,"
+    " row_key VARCHAR(64) NOT NULL,"
+    " updated_at DATETIME NOT NULL,"
+    " row_json LONGTEXT NULL,"
+    " is_deleted TINYINT NOT NULL DEFAULT 0,"
+    " device_id BIGINT NOT NULL,"
+    " changed_at DATETIME(6) NOT NULL,"
+    " PRIMARY KEY (account_id, table_name, row_key),"
+    " KEY sync_rows_changed (account_id, changed_at)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS sync_blobs ("
+    " account_id BIGINT NOT NULL,"
+    " table_name VARCHAR(64) NOT NULL,"
+    " column_name VARCHAR(64) NOT NULL,"
+    " row_key VARCHAR(64) NOT NULL,"
+    " sha1 CHAR(40) NOT NULL,"
+    " data LONGBLOB NOT NULL,"
+    " device_id BIGINT NOT NULL,"
+    " changed_at DATETIME(6) NOT NULL,"
+    " PRIMARY KEY (account_id, table_name, column_name, row_key)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+};
+
+QSqlDatabase openNamed(const QString &name, const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    if (db.isOpen())
+        return db;
+    db.setHostName(g_settings.host);
+    db.setPort(g_settings.port);
+    db.setUserName(g_settings.user);
+    db.setPassword(g_settings.password);
+    db.setDatabaseName(database);
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=10"));
+    if (!db.open())
+        throw std::runtime_error("service database: " + db.lastError().text().toStdString());
+    QSqlQuery(db).exec(QStringLiteral("SET NAMES utf8mb4"));
+    return db;
+}
+
+QString envOr(const char *name, const QString &fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+} // namespace
+
+bool takeDbOptions(QStringList &args, DbSettings &s, QString *error)
+{
+    s.host = envOr("MAKTAB_SYNCD_DB_HOST", s.host);
+    s.port = envOr("MAKTAB_SYNCD_DB_PORT", QString::number(s.port)).toInt();
+    s.user = envOr("MAKTAB_SYNCD_DB_USER", s.user);
+    s.password = envOr("MAKTAB_SYNCD_DB_PASSWORD", s.password);
+    s.database = envOr("MAKTAB_SYNCD_DB_NAME", s.database);
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        const bool known = a == QLatin1String("--db-host") || a == QLatin1String("--db-port")
+                           || a == QLatin1String("--db-user") || a == QLatin1String("--db-password-file")
+                           || a == QLatin1String("--db-name");
+        if (!known) {
+            rest << a;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            *error = a + QStringLiteral(" needs a value");
+            return false;
+        }
+        const QString v = args.at(++i);
+        if (a == QLatin1String("--db-host"))
+            s.host = v;
+        else if (a == QLatin1String("--db-port"))
+            s.port = v.toInt();
+        else if (a == QLatin1String("--db-user"))
+            s.user = v;
+        else if (a == QLatin1String("--db-name"))
+            s.database = v;
+        else {
+            QFile f(v);
+            if (!f.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("cannot read ") + v;
+                return false;
+            }
+            s.password = QString::fromUtf8(f.readAll()).trimmed();
+        }
+    }
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    if (!plainName.match(s.database).hasMatch()) {
+        *error = QStringLiteral("--db-name takes letters, digits and _ only");
+        return false;
+    }
+    args = rest;
+    return true;
+}
+
+void configure(const DbSettings &settings) { g_settings = settings; }
+const DbSettings &settings() { return g_settings; }
+
+QSqlDatabase threadDb()
+{
+    const QString name = QStringLiteral("syncd-%1").arg(quintptr(QThread::currentThreadId()));
+    return openNamed(name, g_settings.database);
+}
+
+QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(statement))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return q;
+}
+
+void ensureSchema()
+{
+    {
+        QSqlDatabase server = openNamed(QStringLiteral("syncd-setup"), QString());
+        QSqlQuery q(server);
+        // The name was checked against a plain pattern in takeDbOptions.
+        if (!q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4")
+                        .arg(g_settings.database)))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("syncd-setup"));
+    QSqlDatabase db = threadDb();
+    for (const char *statement : kSchema) {
+        QSqlQuery q(db);
+        if (!q.exec(QString::fromLatin1(statement)))
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
+}
+
+} // namespace syncd

@@ -1,0 +1,162 @@
+#include "WebSyncRoutes.h"
+
+#include "Reply.h"
+#include "ServiceDb.h"
+
+#include <QDateTime>
+#include <mutex>
+
+namespace syncd {
+
+namespace {
+
+const char kPrefix[] = "/api/win_v1";
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// Two documents of the office's largest size, as hexadecimal, form-encoded.
+constexpr size_t kMaxUpload = size_t(512) * 1024 * 1024;
+
+// The web tables an office may send, the only names stored.
+bool isWebTable(const std::string &t)
+{
+    static const char *const names[] = {"natures", "affaires", "alerts",    "clients",  "paiements", "courts",
+                                        "retards", "deadlines", "annexes", "formulars", "reports"};
+    for (const char *n : names)
+        if (t == n)
+            return true;
+    return false;
+}
+
+std::string param(const httplib::Request &request, const httplib::Params &form, const char *name)
+{
+    if (request.has_param(name))
+        return request.get_param_value(name);
+    const auto it = form.find(name);
+    return it == form.end() ? std::string() : it->second;
+}
+
+// The key member of a row: its first one.
+QString rowKey(const Json &row)
+{
+    const Json &v = row.begin().value();
+    return QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump());
+}
+
+// Read here rather than by the server, whose own form parsing stops at 8 KB.
+void upload(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader)
+{
+    std::string body;
+    bool tooLarge = false;
+    reader([&](const char *data, size_t length) {
+        tooLarge = body.size() + length > kMaxUpload;
+        if (!tooLarge)
+            body.append(data, length);
+        return !tooLarge;
+    });
+    if (tooLarge) {
+        replyError(response, 413, "the batch is too large");
+        return;
+    }
+    withAccount(request, response, [&](qint64 account) {
+        httplib::Params form;
+        httplib::detail::parse_query_text(body, form);
+        const std::string table = param(request, form, "table");
+        if (!isWebTable(table)) {
+            replyError(response, 400, "unknown table");
+            return;
+        }
+        const Json rows = Json::parse(param(request, form, "arr_json"), nullptr, false);
+        if (!rows.is_array()) {
+            replyError(response, 400, "arr_json is not a JSON array");
+            return;
+        }
+        for (const Json &row : rows)
+            if (!row.is_object() || row.empty()) {
+                replyError(response, 400, "every row must be an object with its key first");
+                return;
+            }
+        QSqlDatabase db = threadDb();
+        ensureWebSyncSchema(db);
+        for (const Json &row : rows)
+            run(db,
+                QStringLiteral("INSERT INTO websync_rows (account_id, table_name, row_key, row_json, received_at) "
+                               "VALUES (?, ?, ?, ?, NOW(6)) ON DUPLICATE KEY UPDATE row_json = VALUES(row_json), "
+                               "received_at = VALUES(received_at)"),
+                {account, QString::fromStdString(table), rowKey(row), QString::fromStdString(row.dump())});
+        replyJson(response, Json{{"status", "ok"}, {"table", table}, {"count", rows.size()}});
+    });
+}
+
+void download(const httplib::Request &request, httplib::Response &response)
+{
+    withAccount(request, response, [&](qint64 account) {
+        const std::string table = request.get_param_value("table");
+        if (!isWebTable(table)) {
+            replyError(response, 400, "unknown table");
+            return;
+        }
+        const QString since = QString::fromStdString(request.get_param_value("last_sync"));
+        const QDateTime t = QDateTime::fromString(since, kTimeFormat);
+        QSqlDatabase db = threadDb();
+        ensureWebSyncSchema(db);
+        QSqlQuery q = run(db,
+                          QStringLiteral("SELECT row_json, DATE_FORMAT(received_at, '%Y-%m-%d %H:%i:%s') FROM websync_rows "
+                                         "WHERE account_id = ? AND table_name = ? AND received_at > ? "
+                                         "ORDER BY received_at, row_key"),
+                          {account, QString::fromStdString(table),
+                           t.isValid() ? since : QStringLiteral("1000-01-01 00:00:00")});
+        Json out = Json::array();
+        while (q.next()) {
+            Json row = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
+            if (!row.is_object())
+                continue;
+            // The service's own member comes last; the office never copies it.
+            row["web_received_at"] = q.value(1).toString().toStdString();
+            out.push_back(std::move(row));
+        }
+        replyJson(response, out);
+    });
+}
+
+void setLastSync(const httplib::Request &request, httplib::Response &response)
+{
+    withAccount(request, response, [&](qint64 account) {
+        QSqlDatabase db = threadDb();
+        ensureWebSyncSchema(db);
+        run(db, QStringLiteral("INSERT INTO websync_stamps (account_id, last_sync) VALUES (?, NOW()) "
+                               "ON DUPLICATE KEY UPDATE last_sync = NOW()"),
+            {account});
+        replyJson(response, Json{{"status", "ok"}});
+    });
+}
+
+} // namespace
+
+void ensureWebSyncSchema(const QSqlDatabase &db)
+{
+    static std::once_flag once;
+    std::call_once(once, [&db] {
+        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS websync_rows ("
+                               "account_id BIGINT NOT NULL, table_name VARCHAR(20) NOT NULL, "
+                               "row_key VARCHAR(191) NOT NULL, row_json LONGTEXT NOT NULL, "
+                               "received_at DATETIME(6) NOT NULL, "
+                               "PRIMARY KEY (account_id, table_name, row_key), "
+                               "KEY websync_rows_received (account_id, table_name, received_at)) "
+                               "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS websync_stamps ("
+                               "account_id BIGINT NOT NULL PRIMARY KEY, last_sync DATETIME NOT NULL) "
+                               "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS calendar_feeds ("
+                               "secret CHAR(64) NOT NULL PRIMARY KEY, account_id BIGINT NOT NULL, "
+                               "user_id BIGINT NOT NULL, UNIQUE KEY calendar_feeds_owner (account_id, user_id)) "
+                               "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+    });
+}
+
+void registerWebSyncRoutes(httplib::Server &server)
+{
+    server.Post(std::string(kPrefix) + "/dbtarvel_sync_up", upload);
+    server.Get(std::string(kPrefix) + "/dbtarvel_sync_down", download);
+    server.Get(std::string(kPrefix) + "/set_lastsync", setLastSync);
+}
+
+} // namespace syncd
