@@ -329,50 +329,72 @@ bool TQoSyncClient::TrySync()
     return ok;
 }
 
+namespace {
+
+// What a column's values turn into on the wire.
+struct ColumnShape {
+    std::string name;
+    int type = 0;
+    bool autoValue = false;
+};
+
+std::vector<ColumnShape> shapeOf(const QSqlRecord &record)
+{
+    std::vector<ColumnShape> shape;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        shape.push_back({field.name().toStdString(), field.metaType().id(), field.isAutoValue()});
+    }
+    return shape;
+}
+
+void addValue(Json &row, const ColumnShape &c, const QVariant &v)
+{
+    if (c.type == QMetaType::QByteArray)
+        return; // documents travel in the blob pass
+    if (v.isNull()) {
+        row[c.name] = nullptr;
+        return;
+    }
+    switch (c.type) {
+    case QMetaType::Bool:
+        row[c.name] = v.toBool() ? 1 : 0;
+        break;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
+        if (c.autoValue)
+            row[c.name] = v.toString().toStdString();
+        else if (c.type == QMetaType::ULongLong || c.type == QMetaType::ULong)
+            row[c.name] = v.toULongLong();
+        else
+            row[c.name] = v.toLongLong();
+        break;
+    case QMetaType::Double: case QMetaType::Float:
+        row[c.name] = v.toDouble();
+        break;
+    case QMetaType::QDate:
+        row[c.name] = v.toDate().startOfDay().toString(kTimeFormat).toStdString();
+        break;
+    case QMetaType::QTime:
+        row[c.name] = QDateTime(QDate(1899, 12, 30), v.toTime()).toString(kTimeFormat).toStdString();
+        break;
+    case QMetaType::QDateTime:
+        row[c.name] = v.toDateTime().toString(kTimeFormat).toStdString();
+        break;
+    default:
+        row[c.name] = v.toString().toStdString();
+    }
+}
+
+} // namespace
+
 Json TQoSyncClient::RowToJson(const QSqlRecord &record) const
 {
     Json row = Json::object();
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField field = record.field(i);
-        const std::string name = field.name().toStdString();
-        const QVariant v = field.value();
-        const int type = field.metaType().id();
-        if (type == QMetaType::QByteArray)
-            continue; // documents travel in the blob pass
-        if (v.isNull()) {
-            row[name] = nullptr;
-            continue;
-        }
-        switch (type) {
-        case QMetaType::Bool:
-            row[name] = v.toBool() ? 1 : 0;
-            break;
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-        case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
-            if (field.isAutoValue())
-                row[name] = v.toString().toStdString();
-            else if (type == QMetaType::ULongLong || type == QMetaType::ULong)
-                row[name] = v.toULongLong();
-            else
-                row[name] = v.toLongLong();
-            break;
-        case QMetaType::Double: case QMetaType::Float:
-            row[name] = v.toDouble();
-            break;
-        case QMetaType::QDate:
-            row[name] = v.toDate().startOfDay().toString(kTimeFormat).toStdString();
-            break;
-        case QMetaType::QTime:
-            row[name] = QDateTime(QDate(1899, 12, 30), v.toTime()).toString(kTimeFormat).toStdString();
-            break;
-        case QMetaType::QDateTime:
-            row[name] = v.toDateTime().toString(kTimeFormat).toStdString();
-            break;
-        default:
-            row[name] = v.toString().toStdString();
-        }
-    }
+    const std::vector<ColumnShape> shape = shapeOf(record);
+    for (int i = 0; i < record.count(); ++i)
+        addValue(row, shape[size_t(i)], record.value(i));
     return row;
 }
 
@@ -412,8 +434,13 @@ void TQoSyncClient::PushAll()
             if (!serverTime.isEmpty())
                 newCursor = serverTime;
         };
+        // The columns' shape is read once per table, the values row by row.
+        const std::vector<ColumnShape> shape = shapeOf(q.record());
         while (q.next()) {
-            batch.push_back(RowToJson(q.record()));
+            Json row = Json::object();
+            for (size_t i = 0; i < shape.size(); ++i)
+                addValue(row, shape[i], q.value(int(i)));
+            batch.push_back(std::move(row));
             if (batch.size() == BATCH) {
                 send(batch, Json::array());
                 batch = Json::array();

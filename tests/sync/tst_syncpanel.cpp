@@ -7,7 +7,13 @@
 #include "core/TFData.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
+#include "app/MainWiring.h"
+#include "dashboard/TFBureaux.h"
+#include "login/TFLogin.h"
+#include "support/Screenshot.h"
 #include "sync/SyncStatusPanel.h"
+#include "sync/TFSyncRegister.h"
+#include "sync/TQoSyncClient.h"
 #include "sync/TQoSyncThread.h"
 #include "ui/DialogParts.h"
 
@@ -191,12 +197,26 @@ private slots:
         QVERIFY(service.seen("/api/sync/pull").empty());
     }
 
-    void lookAtTheWindow()
+    void mainWindowShowsTheSyncBarOnAScreen()
     {
-        if (qEnvironmentVariableIsEmpty("MAKTAB_SHOTS"))
-            QSKIP("screenshots only when MAKTAB_SHOTS names a folder");
-        m_panel->SyncProgressHandler(nullptr, QStringLiteral("push"), 3, 12);
-        m_window->grab().save(qEnvironmentVariable("MAKTAB_SHOTS") + QStringLiteral("/sync-statusbar.png"));
+        TFBureaux bureaux(*m_data);
+        TFLogin login(*m_data, &bureaux);
+        wireMainWindow(bureaux, *m_data, login);
+        bureaux.resize(1366, 768);
+        bureaux.show();
+        QVERIFY(bureaux.minimumSizeHint().height() <= 768);
+        auto *sync = bureaux.findChild<QPushButton *>(QStringLiteral("btnSync"));
+        QVERIFY(sync && sync->isVisible());
+        QCOMPARE(sync->text(), QStringLiteral("مزامنة الآن"));
+        QVERIFY(bureaux.findChild<QProgressBar *>(QStringLiteral("SyncProgress")));
+        bureaux.findChild<sync::SyncStatusPanel *>()->SyncProgressHandler(nullptr, QStringLiteral("push"), 3, 12);
+        test::screenshot(&bureaux, QStringLiteral("sync-main-window"));
+
+        sync::TQoSyncClient client(m_data->db());
+        sync::TFSyncRegister dialog(client, &bureaux);
+        dialog.show();
+        QVERIFY(dialog.width() <= 1366 && dialog.height() <= 768);
+        test::screenshot(&dialog, QStringLiteral("sync-register"));
     }
 
 private:
