@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -138,10 +139,10 @@ void CaseDocumentsPanel::reload()
 
 std::optional<DocumentRow> CaseDocumentsPanel::current() const
 {
-    const int r = m_list->currentRow();
-    if (r < 0 || r >= m_rows.size() || m_list->selectedItems().isEmpty())
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    if (selected.isEmpty() || selected.first().row() >= m_rows.size())
         return std::nullopt;
-    return m_rows.at(r);
+    return m_rows.at(selected.first().row());
 }
 
 std::optional<DocumentRow> CaseDocumentsPanel::pleadingOrTell()
