@@ -1,4 +1,6 @@
 #include "cases/TFDetails.h"
+
+#include "documents/DocumentStore.h"
 #include "core/TextCut.h"
 
 #include "cases/TAdd_action.h"
@@ -563,13 +565,13 @@ void TFDetails::deleteHearing(qint64 reId)
 
 void TFDetails::loadDocuments()
 {
-    const auto docs = DetailsStore(m_data.db()).documents(m_afId);
+    const auto docs = DocumentStore(m_data.db()).forCase(m_afId);
     m_documents->setRowCount(docs.size());
     for (int r = 0; r < docs.size(); ++r) {
-        const CaseDocument &d = docs.at(r);
+        const DocumentRow &d = docs.at(r);
         setRow(m_documents, r,
-               {d.name, d.pleading ? QStringLiteral("عريضة") : QStringLiteral("مرفق"),
-                dateText(d.created.date())});
+               {d.name, d.kind == DocKind::Pleading ? QStringLiteral("عريضة") : QStringLiteral("مرفق"),
+                dateText(d.createdAt.date())});
     }
 }
 
