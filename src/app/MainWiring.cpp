@@ -215,6 +215,8 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
             {Action::Appeal, &CaseCommands::resume},
             {Action::RemoveVerdict, &CaseCommands::removeVerdict},
             {Action::WebLookup, &TGetInfSite::run},
+            {Action::Documents, &CaseCommands::documents},
+            {Action::NewPleading, &CaseCommands::newPleading},
         };
         for (const auto &[action, command] : actions)
             browser->setActionHandler(action, [&data, browser, command](qint64 afId) { command(data, afId, browser); });
@@ -244,6 +246,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         {CaseCommand::Verdict, &CaseCommands::verdict}, {CaseCommand::Archive, &CaseCommands::archive},
         {CaseCommand::OpenFolder, &CaseCommands::openFolder}, {CaseCommand::Delete, &CaseCommands::remove},
         {CaseCommand::CourtLookup, &TGetInfSite::run},
+        {CaseCommand::Documents, &CaseCommands::documents}, {CaseCommand::NewPleading, &CaseCommands::newPleading},
     };
     for (const auto &[command, run] : commands)
         bureaux.setCaseCommandHandler(command, [&data, run](QWidget *p, const QSqlRecord &row) {

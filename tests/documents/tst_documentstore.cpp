@@ -68,7 +68,7 @@ void TstDocumentStore::pleadingKeepsNameStatusAndExt()
     DocumentStore s(o.db);
     QSignalSpy notices(&DataChanges::instance(), &DataChanges::changed);
     const qint64 id = s.addPleading(af, QStringLiteral("عريضة 'افتتاحية'"), QByteArray("\0doc\xff", 5));
-    QVERIFY(notices.wait(1000));
+    QCOMPARE(notices.size(), 1);
     auto r = s.row(DocKind::Pleading, id);
     QVERIFY(r);
     QCOMPARE(r->name, QStringLiteral("عريضة 'افتتاحية'"));
