@@ -22,6 +22,7 @@
 #include "core/TFData.h"
 #include "dashboard/TFBureaux.h"
 #include "documents/PrintedLists.h"
+#include "documents/TReport_Form.h"
 #include "finance/TFStatistic.h"
 #include "finance/TListe_Charge.h"
 #include "finance/TPrinter.h"
@@ -271,6 +272,12 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
     });
     bureaux.setWindowHandler(Window::Contacts, [&data](QWidget *p) {
         TFCONTACT::showModal(data, contactEditors(data), p);
+        return true;
+    });
+
+    // The office's pleadings list.
+    bureaux.setWindowHandler(Window::Pleadings, [&data](QWidget *p) {
+        TReport_Form::showModal(data, p);
         return true;
     });
 
