@@ -4,6 +4,7 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentUi.h"
 #include "documents/NewPleading.h"
+#include "documents/TDlg_Scann_Open.h"
 #include "documents/TFUpload.h"
 #include "documents/TOleContainerForm.h"
 #include "documents/TOleRpContainer.h"
@@ -334,12 +335,13 @@ void CaseDocumentsPanel::addAttachment()
 {
     if (m_afId <= 0)
         return;
-    if (!attachmentAdder()) {
-        prompter().information(this, title(), QStringLiteral("هذه العملية غير متوفرة في هذه النسخة بعد"));
+    if (attachmentAdder()) {
+        attachmentAdder()(this, m_db, m_afId);
         return;
     }
-    if (attachmentAdder()(this, m_db, m_afId))
-        reload();
+    // The list follows what the dialog stores.
+    TDlg_Scann_Open dialog(m_db, prompter(), m_afId, this);
+    prompter().exec(&dialog);
 }
 
 bool CaseDocumentsPanel::closeDocumentWindows()

@@ -46,7 +46,7 @@ public:
     // stays open (still being edited, or not stored), so the caller stays too.
     bool closeDocumentWindows();
 
-    // The attachment dialog (scanner or file); true when it added something.
+    // Replaces the attachment dialog (scanner or file), for tests; true when it added something.
     using AttachmentAdder = std::function<bool(QWidget *parent, const QSqlDatabase &db, qint64 afId)>;
     static void setAttachmentAdder(AttachmentAdder adder);
 
