@@ -41,6 +41,7 @@ TADD_Template::TADD_Template(const QSqlDatabase &db, QWidget *parent) : dlg::Che
         return false;
     });
     connect(create, &QPushButton::clicked, this, [this] { dlg::tryAccept(this); });
+    resize(520, 200);
 }
 
 QString TADD_Template::name() const { return m_name->text().trimmed(); }
