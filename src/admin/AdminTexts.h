@@ -15,9 +15,5 @@ inline QString assistantRefusal()
 }
 inline QString emptyName() { return QStringLiteral("ادخل اسم المستخدم، لا يمكن ترك الاسم فارغا"); }
 inline QString emptyPassword() { return QStringLiteral("ادخل كلمة المرور، لا يمكن ترك كلمة المرور فارغة"); }
-inline QString templatesLater()
-{
-    return QStringLiteral("اضافة النماذج وتعديلها وحذفها ستتوفر في تحديث قادم للبرنامج");
-}
 
 } // namespace maktab::admin_texts

@@ -31,13 +31,6 @@ QSqlQuery SettingsStore::naturesQuery() const
                                           "IsDisponible(Na_6) AS N6, IsDisponible(Na_7) AS N7 FROM nature"));
 }
 
-QSqlQuery SettingsStore::templatesQuery() const
-{
-    return sql::exec(m_db, QStringLiteral("SELECT fo_id, fo_nom, fo_path FROM formular WHERE deleted = 0 AND fo_type = ? "
-                                          "ORDER BY created_at"),
-                     {0});
-}
-
 void SettingsStore::setNatureAvailable(int naId, int classPos, bool available)
 {
     static const char *const kFlags[] = {"Na_1", "Na_2", "Na_3", "Na_4", "Na_5", "Na_6", "Na_7"};

@@ -21,8 +21,6 @@ public:
     // Makes section `naId` available (or not) at the courts of class
     // `classPos` (0 to 6, the flags Na_1 to Na_7).
     void setNatureAvailable(int naId, int classPos, bool available);
-    // Templates of kind 0: fo_id, fo_nom, fo_path (no document bytes).
-    QSqlQuery templatesQuery() const;
 
 private:
     QSqlDatabase m_db;

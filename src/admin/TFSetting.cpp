@@ -1,5 +1,10 @@
 #include "admin/TFSetting.h"
 
+#include "core/DataChanges.h"
+#include "documents/DocumentUi.h"
+#include "documents/TemplateOps.h"
+#include "documents/TemplateStore.h"
+
 #include "admin/AccountStore.h"
 #include "admin/AdminTexts.h"
 #include "admin/AppRestart.h"
@@ -193,9 +198,13 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
     auto *addTpl = button(QStringLiteral("اضافة نموذج"), "sButton7", p5);
     auto *editTpl = button(QStringLiteral("تعديل"), "sButton8", p5);
     auto *deleteTpl = button(QStringLiteral("حذف "), "sButton9", p5);
-    for (QPushButton *b : {addTpl, editTpl, deleteTpl})
-        connect(b, &QPushButton::clicked, this, &TFSetting::templatesLater);
-    connect(m_templates, &QTreeWidget::itemDoubleClicked, this, &TFSetting::templatesLater);
+    // The key stays with the row, out of sight.
+    m_templates->setColumnHidden(2, true);
+    connect(addTpl, &QPushButton::clicked, this, [this] { TemplateOps::add(this, m_data.db(), QStringLiteral("doc")); });
+    connect(editTpl, &QPushButton::clicked, this, [this] { onSelectedTemplate(&TemplateOps::edit); });
+    connect(m_templates, &QTreeWidget::itemDoubleClicked, this, [this] { onSelectedTemplate(&TemplateOps::edit); });
+    connect(deleteTpl, &QPushButton::clicked, this, [this] { onSelectedTemplate(&TemplateOps::remove); });
+    DataChanges::follow(m_templates, [this] { loadTemplates(); });
     auto *tplButtons = new QVBoxLayout;
     tplButtons->addWidget(addTpl);
     tplButtons->addWidget(editTpl);
@@ -317,21 +326,28 @@ void TFSetting::loadNatures()
 
 void TFSetting::loadTemplates()
 {
+    QList<TemplateRow> rows;
+    if (!docui::storeCall(this, TemplateOps::title(), [&] { rows = TemplateStore(m_data.db()).list(0); }))
+        return;
     m_templates->clear();
-    QSqlQuery q = SettingsStore(m_data.db()).templatesQuery();
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    while (q.next()) {
+    for (const TemplateRow &r : rows) {
         auto *item = new QTreeWidgetItem(m_templates);
         item->setIcon(0, icon);
-        item->setText(0, q.value(1).toString());
-        item->setText(1, q.value(2).toString());
-        item->setText(2, q.value(0).toString());
+        item->setText(0, r.name);
+        item->setText(1, r.path);
+        item->setData(0, Qt::UserRole, r.id);
     }
 }
 
-void TFSetting::templatesLater()
+void TFSetting::onSelectedTemplate(bool (*op)(QWidget *, const QSqlDatabase &, qint64))
 {
-    prompter().information(this, QStringLiteral("نماذج"), admin_texts::templatesLater());
+    const QTreeWidgetItem *item = m_templates->currentItem();
+    if (!item) {
+        prompter().information(this, TemplateOps::title(), QStringLiteral("اختر نموذجا من القائمة أولا"));
+        return;
+    }
+    op(this, m_data.db(), item->data(0, Qt::UserRole).toLongLong());
 }
 
 int TFSetting::currentUserRow() const

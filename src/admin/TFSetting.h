@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class QPlainTextEdit;
+class QSqlDatabase;
 class QPushButton;
 class QSqlQueryModel;
 class QTabWidget;
@@ -44,7 +45,7 @@ private:
     QString currentUserName() const;
     // False (after telling the user) when the logged-in account is an assistant.
     bool mayAdministerAccounts();
-    void templatesLater();
+    void onSelectedTemplate(bool (*op)(QWidget *, const QSqlDatabase &, qint64));
     void restartApplication();
 
     TFData &m_data;

@@ -23,6 +23,7 @@
 #include "core/TFData.h"
 #include "dashboard/TFBureaux.h"
 #include "documents/PrintedLists.h"
+#include "documents/TReport_Form.h"
 #include "finance/TFStatistic.h"
 #include "finance/TListe_Charge.h"
 #include "finance/TPrinter.h"
@@ -219,6 +220,8 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
             {Action::Appeal, &CaseCommands::resume},
             {Action::RemoveVerdict, &CaseCommands::removeVerdict},
             {Action::WebLookup, &TGetInfSite::run},
+            {Action::Documents, &CaseCommands::documents},
+            {Action::NewPleading, &CaseCommands::newPleading},
         };
         for (const auto &[action, command] : actions)
             browser->setActionHandler(action, [&data, browser, command](qint64 afId) { command(data, afId, browser); });
@@ -248,6 +251,7 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         {CaseCommand::Verdict, &CaseCommands::verdict}, {CaseCommand::Archive, &CaseCommands::archive},
         {CaseCommand::OpenFolder, &CaseCommands::openFolder}, {CaseCommand::Delete, &CaseCommands::remove},
         {CaseCommand::CourtLookup, &TGetInfSite::run},
+        {CaseCommand::Documents, &CaseCommands::documents}, {CaseCommand::NewPleading, &CaseCommands::newPleading},
     };
     for (const auto &[command, run] : commands)
         bureaux.setCaseCommandHandler(command, [&data, run](QWidget *p, const QSqlRecord &row) {
@@ -274,6 +278,12 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
     });
     bureaux.setWindowHandler(Window::Contacts, [&data](QWidget *p) {
         TFCONTACT::showModal(data, contactEditors(data), p);
+        return true;
+    });
+
+    // The office's pleadings list.
+    bureaux.setWindowHandler(Window::Pleadings, [&data](QWidget *p) {
+        TReport_Form::showModal(data, p);
         return true;
     });
 

@@ -1,5 +1,8 @@
 #include "cases/CaseCommands.h"
 
+#include "documents/NewPleading.h"
+#include "documents/TReportAffaire.h"
+
 #include "cases/CaseStore.h"
 #include "cases/HearingStore.h"
 #include "cases/TFADD_COURT.h"
@@ -231,7 +234,20 @@ bool CaseCommands::newAppointment(TFData &data, QWidget *parent)
 
 bool CaseCommands::print(TFData &, qint64, QWidget *parent) { return notAvailable(parent); }
 bool CaseCommands::courtLookup(TFData &, qint64, QWidget *parent) { return notAvailable(parent); }
-bool CaseCommands::documents(TFData &, qint64, QWidget *parent) { return notAvailable(parent); }
-bool CaseCommands::newPleading(TFData &, qint64, QWidget *parent) { return notAvailable(parent); }
+bool CaseCommands::documents(TFData &data, qint64 afId, QWidget *parent)
+{
+    if (afId <= 0)
+        return false;
+    TReportAffaire w(data.db(), afId, parent);
+    prompter().exec(&w);
+    return false;
+}
+
+bool CaseCommands::newPleading(TFData &data, qint64 afId, QWidget *parent)
+{
+    // The pleading's window stays open on its own; the lists follow the stored row.
+    startNewPleading(data.db(), afId, parent);
+    return false;
+}
 
 } // namespace maktab

@@ -41,11 +41,14 @@ public:
     // New appointment, through the appointment editor installed below.
     static bool newAppointment(TFData &data, QWidget *parent = nullptr);
 
+    // "عرض وثائق القضية": the case's documents window, modal.
+    static bool documents(TFData &data, qint64 afId, QWidget *parent = nullptr);
+    // "اضافة عريضة": the template chooser, then the pleading's own window (not modal).
+    static bool newPleading(TFData &data, qint64 afId, QWidget *parent = nullptr);
+
     // Not built yet: each tells the user so.
     static bool print(TFData &data, qint64 afId, QWidget *parent = nullptr);
     static bool courtLookup(TFData &data, qint64 afId, QWidget *parent = nullptr);
-    static bool documents(TFData &data, qint64 afId, QWidget *parent = nullptr);
-    static bool newPleading(TFData &data, qint64 afId, QWidget *parent = nullptr);
 
     // The appointment editor (shows it modally and stores the appointment;
     // true when one was stored). Without one the user is told it is not available.

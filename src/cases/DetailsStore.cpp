@@ -72,28 +72,6 @@ void DetailsStore::save(const CaseDetails &d)
     tr.commit();
 }
 
-QList<CaseDocument> DetailsStore::documents(qint64 afId) const
-{
-    QSqlQuery q = sql::exec(m_db,
-                            QStringLiteral("SELECT an_id, 1, an_nom, an_bath, Ext, created_at FROM report "
-                                           "WHERE an_aff = ? AND deleted = 0 "
-                                           "UNION ALL SELECT an_id, 0, an_nom, an_bath, Ext, created_at FROM annexe "
-                                           "WHERE an_aff = ? AND deleted = 0 ORDER BY 6, 3"),
-                            {afId, afId});
-    QList<CaseDocument> out;
-    while (q.next()) {
-        CaseDocument d;
-        d.id = q.value(0).toLongLong();
-        d.pleading = q.value(1).toInt() == 1;
-        d.name = q.value(2).toString();
-        d.path = q.value(3).toString();
-        d.ext = q.value(4).toString();
-        d.created = q.value(5).toDateTime();
-        out.append(d);
-    }
-    return out;
-}
-
 QString DetailsStore::joinLines(const QStringList &lines)
 {
     // Never a null text: the multi-line columns are NOT NULL.

@@ -34,16 +34,6 @@ struct CaseDetails {
     QDate verdictDate;         // invalid: none
 };
 
-// A pleading or an attachment of a case, listed read-only.
-struct CaseDocument {
-    qint64 id = -1;
-    bool pleading = true;      // report; otherwise annexe
-    QString name;
-    QString path;
-    QString ext;
-    QDateTime created;
-};
-
 // Statements of the details window.
 class DetailsStore {
 public:
@@ -53,7 +43,6 @@ public:
     // Writes the case fields; then, when the clients list is not empty, the
     // client's name and additional clients. Both or neither.
     void save(const CaseDetails &d);
-    QList<CaseDocument> documents(qint64 afId) const;
 
     // Multi-line columns hold one entry per line, lines ended the way the office always stored them.
     static QString joinLines(const QStringList &lines);

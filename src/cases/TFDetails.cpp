@@ -1,4 +1,6 @@
 #include "cases/TFDetails.h"
+
+#include "documents/CaseDocumentsPanel.h"
 #include "core/TextCut.h"
 
 #include "cases/TAdd_action.h"
@@ -334,11 +336,11 @@ void TFDetails::buildUi()
     connect(m_actionsGrid, &QTableWidget::cellDoubleClicked, this, &TFDetails::editAction);
     columns->addWidget(actions, 1, 2);
 
-    // --- documents (listed only) ---
+    // --- documents ---
     auto *docs = group(QStringLiteral("عرائض ومرفقات"), "GroupDocuments");
     auto *dl = new QVBoxLayout(docs);
-    m_documents = grid("GridDocuments", {QStringLiteral("الاسم"), QStringLiteral("النوع"), QStringLiteral("التاريخ")}, false);
-    m_documents->setAccessibleName(docs->accessibleName());
+    m_documents = new CaseDocumentsPanel(m_data.db(), CaseDocumentsPanel::Place::DetailsWindow, docs);
+    m_documents->list()->setAccessibleName(docs->accessibleName());
     dl->addWidget(m_documents);
     columns->addWidget(docs, 2, 2);
 
@@ -563,14 +565,14 @@ void TFDetails::deleteHearing(qint64 reId)
 
 void TFDetails::loadDocuments()
 {
-    const auto docs = DetailsStore(m_data.db()).documents(m_afId);
-    m_documents->setRowCount(docs.size());
-    for (int r = 0; r < docs.size(); ++r) {
-        const CaseDocument &d = docs.at(r);
-        setRow(m_documents, r,
-               {d.name, d.pleading ? QStringLiteral("عريضة") : QStringLiteral("مرفق"),
-                dateText(d.created.date())});
-    }
+    m_documents->setCase(m_afId);
+}
+
+void TFDetails::done(int r)
+{
+    // The pleadings opened from here are stored before the window goes.
+    if (m_documents->closeDocumentWindows())
+        QDialog::done(r);
 }
 
 void TFDetails::loadActions()

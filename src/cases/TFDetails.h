@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace maktab {
 
+class CaseDocumentsPanel;
 class DbError;
 
 class TFData;
@@ -62,6 +63,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int r) override;
 
 private:
     void buildUi();
@@ -106,7 +108,7 @@ private:
     QPlainTextEdit *m_notes;
     QLineEdit *m_fee;
     QTableWidget *m_actionsGrid;
-    QTableWidget *m_documents;
+    CaseDocumentsPanel *m_documents;
     QLabel *m_title;
 };
 

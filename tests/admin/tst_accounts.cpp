@@ -446,10 +446,11 @@ void TstAccounts::settingsListsChambersAndTemplates()
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("عريضة"));
     QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("a.docx"));
+    QVERIFY(list->isColumnHidden(2));
     test::ScriptedPrompter prompts;
-    for (const char *b : {"sButton7", "sButton8", "sButton9"})
+    for (const char *b : {"sButton8", "sButton9"})
         child(&w, b)->click();
-    QCOMPARE(prompts.messages(), QStringList(3, admin_texts::templatesLater()));
+    QCOMPARE(prompts.messages(), QStringList(2, QStringLiteral("اختر نموذجا من القائمة أولا")));
 }
 
 void TstAccounts::closingAndFolderDialogs()

@@ -43,6 +43,7 @@ private slots:
     void windowsWithAHomeAreEnabled();
     void contactsAddPersonThroughTheRegistryDialog();
     void closingCancelledKeepsTheWindow();
+    void pleadingsButtonOpensTheList();
     void advancedSearchFillsTheGrid();
     void agendaShowsWhatItsWindowsSaved();
     void statisticsOpenMaximisedOnTheLawyersFigures();
@@ -104,6 +105,7 @@ void TstWiring::windowsWithAHomeAreEnabled_data()
     QTest::newRow("new deadline") << "btn_dead" << true;
     QTest::newRow("expenses") << "btn_charge" << true;
     QTest::newRow("statistics") << "sSpeedButton15" << true;
+    QTest::newRow("pleadings") << "sSpeedButton19" << true;
 }
 
 void TstWiring::windowsWithAHomeAreEnabled()
@@ -143,6 +145,18 @@ void TstWiring::closingCancelledKeepsTheWindow()
     m_bureaux->close();
     QVERIFY(m_bureaux->isVisible());
     QCOMPARE(prompts.asked().size(), size_t(1));
+}
+
+void TstWiring::pleadingsButtonOpensTheList()
+{
+    test::ScriptedPrompter prompts;
+    QString opened;
+    prompts.answerDialog([&opened](QDialog *d) {
+        opened = d->objectName();
+        return int(QDialog::Rejected);
+    });
+    m_bureaux->findChild<QAbstractButton *>(QStringLiteral("sSpeedButton19"))->click();
+    QCOMPARE(opened, QStringLiteral("TReport_Form"));
 }
 
 void TstWiring::advancedSearchFillsTheGrid()

@@ -139,10 +139,8 @@ void TestCaseCommands::notBuiltYetTellsTheUser()
     ScriptedPrompter p;
     QVERIFY(!CaseCommands::print(*o.data, 1, nullptr));
     QVERIFY(!CaseCommands::courtLookup(*o.data, 1, nullptr));
-    QVERIFY(!CaseCommands::documents(*o.data, 1, nullptr));
-    QVERIFY(!CaseCommands::newPleading(*o.data, 1, nullptr));
     QVERIFY(!CaseCommands::newAppointment(*o.data, nullptr));
-    QCOMPARE(p.messages(), QStringList(5, CaseCommands::notAvailableMessage()));
+    QCOMPARE(p.messages(), QStringList(3, CaseCommands::notAvailableMessage()));
 
     bool called = false;
     CaseCommands::setAppointmentEditor([&called](TFData &, QWidget *) { return called = true; });

@@ -1,0 +1,99 @@
+#include "documents/DocumentFiles.h"
+
+#include "core/PrivateDirs.h"
+#include "core/Sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace maktab {
+
+QString documentsRoot() { return privateDir(QStringLiteral("DOCS")); }
+
+QString caseFolder(const QSqlDatabase &db, qint64 afId)
+{
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT af_Num, af_Anne FROM affaire WHERE af_Id = ?"), {afId});
+    if (!q.next())
+        return {};
+    const QString name = safeFileName(q.value(0).toString() + QLatin1Char('_') + q.value(1).toString());
+    const QString path = documentsRoot() + QLatin1Char('/') + name;
+    if (!QDir().mkpath(path))
+        return {};
+    return path;
+}
+
+QString safeFileName(const QString &part)
+{
+    static const QString refused = QStringLiteral("<>:\"/\\|?*");
+    QString out;
+    out.reserve(part.size());
+    for (const QChar c : part)
+        out += (c.unicode() < 0x20 || c == QChar(0x7f) || refused.contains(c)) ? QLatin1Char('_') : c;
+    // Leading dots hide a file or climb a level; trailing dots and blanks vanish on some file systems.
+    while (!out.isEmpty() && (out.front() == QLatin1Char('.') || out.front().isSpace()))
+        out.remove(0, 1);
+    while (!out.isEmpty() && (out.back() == QLatin1Char('.') || out.back().isSpace()))
+        out.chop(1);
+    if (out.size() > 150)
+        out.truncate(150);
+    // Names a Windows file system keeps for devices.
+    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                     QStringLiteral("NUL")};
+    const QString stem = out.section(QLatin1Char('.'), 0, 0).toUpper();
+    if (devices.contains(stem) || ((stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
+                                   && stem.size() == 4 && stem.at(3).isDigit()))
+        out.prepend(QLatin1Char('_'));
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+QString pleadingFileName(const QString &name, qint64 id)
+{
+    return safeFileName(name + QString::number(id) + QStringLiteral(".doc"));
+}
+
+bool writeIfAbsent(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    // NewOnly fails when the file exists, with no window between the check and the write.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.close();
+        f.remove();
+        return false;
+    }
+    return true;
+}
+
+bool writeOver(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+QByteArray readWhole(const QString &path, bool *ok)
+{
+    QFile f(path);
+    const bool opened = f.open(QIODevice::ReadOnly);
+    QByteArray data = opened ? f.readAll() : QByteArray();
+    if (ok)
+        *ok = opened && f.error() == QFileDevice::NoError;
+    return data;
+}
+
+QString withExtension(const QString &chosen, const QString &ext)
+{
+    if (ext.isEmpty())
+        return chosen;
+    const QString dotted = ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext;
+    return chosen.endsWith(dotted, Qt::CaseInsensitive) ? chosen : chosen + dotted;
+}
+
+} // namespace maktab
