@@ -4,6 +4,7 @@
 #include "core/TFData.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentStore.h"
+#include "documents/TOleRpContainer.h"
 #include "ui/DbGuard.h"
 #include "ui/DialogParts.h"
 #include "ui/GridServices.h"
@@ -134,9 +135,10 @@ TReport_Form::TReport_Form(TFData &data, QWidget *parent)
     try {
         classes = m_data.LoadClassesAsStringList();
     } catch (const std::exception &) {
-        classes = TFData::defaultClassNames();
+        classes.clear();
     }
-    m_class->addItems(classes);
+    // An office that never changed the class names uses the ones the windows are designed with.
+    m_class->addItems(classes.isEmpty() ? TFData::defaultClassNames() : classes);
     m_nature->addItem(kNone);
     m_lawyer->addItem(kNone);
     dbCall(this, kTitle, [&] {
@@ -161,6 +163,9 @@ TReport_Form::TReport_Form(TFData &data, QWidget *parent)
             [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TReport_Form::sortBy);
 
+    m_preview = [this](QWidget *parent, qint64 anId, const QString &, qint64) {
+        TOleRpContainer::openExisting(m_data.db(), anId, parent);
+    };
     applyFilter();
     // Pleadings saved or deleted anywhere show here, on the page the user is reading.
     DataChanges::follow(this, [this] {

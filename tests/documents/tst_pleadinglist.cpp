@@ -218,10 +218,11 @@ void TstPleadingList::filtersNarrowTheList()
         QStringList out;
         for (int r = 0; r < model->rowCount(); ++r)
             out << model->index(r, 1).data().toString();
+        out.sort();   // saved in the same second: their order is the keys'
         return out;
     };
     // Another lawyer's confidential case stays out of the list.
-    QCOMPARE(names(), (QStringList{QStringLiteral("مدنية"), QStringLiteral("أسرة")}));
+    QCOMPARE(names(), (QStringList{QStringLiteral("أسرة"), QStringLiteral("مدنية")}));
     auto *lawyer = w.findChild<QComboBox *>(QStringLiteral("ComboLawyer"));
     lawyer->setCurrentIndex(lawyer->findText(QStringLiteral("المحامي 2")));
     QCOMPARE(names(), QStringList{QStringLiteral("أسرة")});
@@ -246,13 +247,21 @@ void TstPleadingList::pleadingOfDeletedCaseListedAndDeletingHidesIt()
 
     test::ScriptedPrompter p;
     TReport_Form w(*o.data);
-    QCOMPARE(gridIds(w), (QList<qint64>{kept, gone}));
+    auto sortedIds = [&w] {
+        QList<qint64> ids = gridIds(w);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    QList<qint64> both{kept, gone};
+    std::sort(both.begin(), both.end());
+    QCOMPARE(sortedIds(), both);
     auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
-    grid->setCurrentIndex(grid->model()->index(1, 0));
+    const int goneRow = gridIds(w).indexOf(gone);
+    grid->setCurrentIndex(grid->model()->index(goneRow, 0));
     p.answerConfirm(false);
     w.findChild<QAction *>(QStringLiteral("ActDelete"))->trigger();
-    QCOMPARE(gridIds(w), (QList<qint64>{kept, gone}));
-    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QCOMPARE(sortedIds(), both);
+    grid->setCurrentIndex(grid->model()->index(goneRow, 0));
     p.answerConfirm(true);
     w.findChild<QAction *>(QStringLiteral("ActDelete"))->trigger();
     QCOMPARE(p.messages(), (QStringList{QStringLiteral("هل تريد الحذف ؟"), QStringLiteral("هل تريد الحذف ؟")}));
