@@ -39,7 +39,7 @@ const QStringList kHeadings = {
     QStringLiteral("رقم القضية"), QStringLiteral("نوع الموكل"),  QStringLiteral("الموضوع"),
     QStringLiteral("السنة"),      QStringLiteral("منطوق الحكم"), QStringLiteral("طبيعة القضية"),
     QStringLiteral("صنف القضية"), QStringLiteral("المكان")};
-const int kWidths[] = {60, 150, 170, 110, 90, 200, 55, 160, 130, 110, 130};
+const int kWidths[] = {0, 150, 170, 100, 85, 175, 50, 140, 130, 110, 140};
 
 QComboBox *labelledCombo(QHBoxLayout *bar, const QString &label, const char *name)
 {
@@ -227,12 +227,15 @@ void TReport_Form::showPage(int page)
     }
     for (int i = 0; i < kHeadings.size(); ++i) {
         m_model->setHeaderData(i, Qt::Horizontal, kHeadings[i]);
-        m_grid->setColumnWidth(i, kWidths[i]);
+        if (kWidths[i] > 0)
+            m_grid->setColumnWidth(i, kWidths[i]);
     }
+    // an_id is the database's key, not a number anyone reads: kept for the operations, not shown.
+    m_grid->setColumnHidden(0, true);
     for (int c = kHeadings.size(); c < m_model->columnCount(); ++c)
         m_grid->setColumnHidden(c, true);
     if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_model->index(0, 0));
+        m_grid->setCurrentIndex(m_model->index(0, 1));
 }
 
 void TReport_Form::nextPage()
