@@ -13,6 +13,7 @@
 #include "cases/CaseCommands.h"
 #include "cases/TFADD_COURT.h"
 #include "cases/TFSowAffaire.h"
+#include "cases/Tselect_affaire.h"
 #include "cases/TFilter.h"
 #include "clients/TAddCient.h"
 #include "clients/TCLDETAIL.h"
@@ -23,6 +24,8 @@
 #include "core/TFData.h"
 #include "dashboard/TFBureaux.h"
 #include "documents/PrintedLists.h"
+#include "documents/CaseDocumentsPanel.h"
+#include "documents/TDlg_Scann_Open.h"
 #include "documents/TReport_Form.h"
 #include "finance/TFStatistic.h"
 #include "finance/TListe_Charge.h"
@@ -279,6 +282,16 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
     bureaux.setWindowHandler(Window::Contacts, [&data](QWidget *p) {
         TFCONTACT::showModal(data, contactEditors(data), p);
         return true;
+    });
+
+    // A case's "اضافة مرفق": the scanner or a file; the case picker when none is given.
+    CaseDocumentsPanel::setAttachmentAdder([&data](QWidget *p, const QSqlDatabase &db, qint64 afId) {
+        TDlg_Scann_Open dlg(db, prompter(), afId, p);
+        dlg.setCasePicker([&data](QWidget *parent) -> std::optional<qint64> {
+            const auto picked = Tselect_affaire::pick(data, std::nullopt, parent);
+            return picked ? std::optional<qint64>(picked->afId) : std::nullopt;
+        });
+        return prompter().exec(&dlg) == QDialog::Accepted;
     });
 
     // The office's pleadings list.

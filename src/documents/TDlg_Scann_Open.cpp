@@ -1,8 +1,8 @@
 #include "documents/TDlg_Scann_Open.h"
 
-#include "core/ColumnLimits.h"
 #include "documents/AttachmentImport.h"
 #include "documents/DocumentStore.h"
+#include "documents/TFUpload.h"
 #include "ui/DbGuard.h"
 #include "ui/DialogParts.h"
 #include "ui/Prompter.h"
@@ -50,26 +50,6 @@ std::optional<qint64> TDlg_Scann_Open::chooseCase()
     return m_picker ? m_picker(this) : std::nullopt;
 }
 
-std::optional<QString> TDlg_Scann_Open::askName()
-{
-    const QString title = QStringLiteral("اضافة مرفق للقضية");
-    QString name;
-    // Asked again, with what was typed, until it is given and fits its column.
-    for (;;) {
-        bool ok = false;
-        name = m_prompter.getText(this, title, QStringLiteral("تسمية المرفق :"), name, &ok).trimmed();
-        if (!ok)
-            return std::nullopt;
-        if (name.isEmpty())
-            continue;
-        if (columns::fits(m_db, QStringLiteral("annexe"), QStringLiteral("an_nom"), name))
-            return name;
-        m_prompter.warning(this, title,
-                           QStringLiteral("تسمية المرفق أطول من %1 حرفا، الرجاء اختصارها")
-                               .arg(columns::maxLength(m_db, QStringLiteral("annexe"), QStringLiteral("an_nom"))));
-    }
-}
-
 void TDlg_Scann_Open::fromScanner()
 {
     TScanner_import scanner(m_db, m_caseId, this);
@@ -85,11 +65,12 @@ void TDlg_Scann_Open::fromComputer()
         reject();
         return;
     }
-    const std::optional<QString> name = askName();
-    if (!name) {
+    TFUpload upload(m_db, QStringLiteral("annexe"), this);
+    if (m_prompter.exec(&upload) != QDialog::Accepted) {
         reject();
         return;
     }
+    const QString name = upload.name();
     hide();
     const QString path = m_prompter.openFileName(this, QStringLiteral("اختيار مرفق "), QString(), QString());
     if (path.isEmpty()) {
@@ -97,7 +78,7 @@ void TDlg_Scann_Open::fromComputer()
         return;
     }
     try {
-        if (!AttachmentImport(m_db).importFile(*caseId, *name, path)) {
+        if (!AttachmentImport(m_db).importFile(*caseId, name, path)) {
             m_prompter.warning(this, kTitle, kFailed);
             reject();
             return;

@@ -25,7 +25,6 @@ public:
 
 private:
     std::optional<qint64> chooseCase();
-    std::optional<QString> askName();
 
     QSqlDatabase m_db;
     Prompter &m_prompter;

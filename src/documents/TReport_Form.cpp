@@ -4,6 +4,7 @@
 #include "core/TFData.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentStore.h"
+#include "documents/TOleRpContainer.h"
 #include "ui/DbGuard.h"
 #include "ui/DialogParts.h"
 #include "ui/GridServices.h"
@@ -38,7 +39,7 @@ const QStringList kHeadings = {
     QStringLiteral("رقم القضية"), QStringLiteral("نوع الموكل"),  QStringLiteral("الموضوع"),
     QStringLiteral("السنة"),      QStringLiteral("منطوق الحكم"), QStringLiteral("طبيعة القضية"),
     QStringLiteral("صنف القضية"), QStringLiteral("المكان")};
-const int kWidths[] = {60, 150, 170, 110, 90, 200, 55, 160, 130, 110, 130};
+const int kWidths[] = {0, 150, 170, 100, 85, 175, 50, 140, 130, 110, 140};
 
 QComboBox *labelledCombo(QHBoxLayout *bar, const QString &label, const char *name)
 {
@@ -134,9 +135,10 @@ TReport_Form::TReport_Form(TFData &data, QWidget *parent)
     try {
         classes = m_data.LoadClassesAsStringList();
     } catch (const std::exception &) {
-        classes = TFData::defaultClassNames();
+        classes.clear();
     }
-    m_class->addItems(classes);
+    // An office that never changed the class names uses the ones the windows are designed with.
+    m_class->addItems(classes.isEmpty() ? TFData::defaultClassNames() : classes);
     m_nature->addItem(kNone);
     m_lawyer->addItem(kNone);
     dbCall(this, kTitle, [&] {
@@ -161,6 +163,9 @@ TReport_Form::TReport_Form(TFData &data, QWidget *parent)
             [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TReport_Form::sortBy);
 
+    m_preview = [this](QWidget *parent, qint64 anId, const QString &, qint64) {
+        TOleRpContainer::openExisting(m_data.db(), anId, parent);
+    };
     applyFilter();
     // Pleadings saved or deleted anywhere show here, on the page the user is reading.
     DataChanges::follow(this, [this] {
@@ -222,12 +227,15 @@ void TReport_Form::showPage(int page)
     }
     for (int i = 0; i < kHeadings.size(); ++i) {
         m_model->setHeaderData(i, Qt::Horizontal, kHeadings[i]);
-        m_grid->setColumnWidth(i, kWidths[i]);
+        if (kWidths[i] > 0)
+            m_grid->setColumnWidth(i, kWidths[i]);
     }
+    // an_id is the database's key, not a number anyone reads: kept for the operations, not shown.
+    m_grid->setColumnHidden(0, true);
     for (int c = kHeadings.size(); c < m_model->columnCount(); ++c)
         m_grid->setColumnHidden(c, true);
     if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_model->index(0, 0));
+        m_grid->setCurrentIndex(m_model->index(0, 1));
 }
 
 void TReport_Form::nextPage()

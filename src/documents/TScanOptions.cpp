@@ -14,8 +14,9 @@ namespace maktab {
 
 namespace {
 
-// Arabic names of the settings most scanners share; others keep the backend's title.
-QString arabicTitle(const ScanOption &o)
+// The settings most scanners share, by their Arabic names; the rest (a backend's
+// own, named only in its language) keep the backend's values.
+const QMap<QString, QString> &arabicNames()
 {
     static const QMap<QString, QString> names{
         {QStringLiteral("mode"), QStringLiteral("نمط الألوان")},
@@ -28,9 +29,13 @@ QString arabicTitle(const ScanOption &o)
         {QStringLiteral("br-y"), QStringLiteral("نهاية المسح عموديا")},
         {QStringLiteral("brightness"), QStringLiteral("السطوع")},
         {QStringLiteral("contrast"), QStringLiteral("التباين")},
-        {QStringLiteral("preview"), QStringLiteral("معاينة سريعة")},
     };
-    const QString title = names.value(o.name, o.title);
+    return names;
+}
+
+QString arabicTitle(const ScanOption &o)
+{
+    const QString title = arabicNames().value(o.name, o.title);
     return o.unit.isEmpty() ? title : title + QStringLiteral(" (") + o.unit + QLatin1Char(')');
 }
 
@@ -53,13 +58,15 @@ QString numberText(double v) { return QString::number(v, 'g', 10); }
 
 TScanOptions::TScanOptions(const QList<ScanOption> &options, QWidget *parent)
     : QDialog(parent)
-    , m_options(options)
 {
+    for (const ScanOption &o : options)
+        if (arabicNames().contains(o.name))
+            m_options << o;
     dlg::setUp(this, "TScanOptions", QStringLiteral("خيارات الماسح الضوئي"));
     auto *lay = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     lay->addLayout(form);
-    for (const ScanOption &o : options) {
+    for (const ScanOption &o : std::as_const(m_options)) {
         QWidget *field = nullptr;
         if (o.kind == ScanOption::Kind::Bool) {
             auto *c = new QCheckBox;

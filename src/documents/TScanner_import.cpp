@@ -151,8 +151,8 @@ void TScanner_import::scan(bool withOptions)
             prompter().errorDetail(this, kTitle, QStringLiteral("تعذر الاتصال بالماسح الضوئي"), error);
             return;
         }
-        if (!options.isEmpty()) {
-            TScanOptions dlg(options, this);
+        TScanOptions dlg(options, this);
+        if (!dlg.isEmpty()) {
             if (prompter().exec(&dlg) != QDialog::Accepted)
                 return;
             settings = dlg.values();

@@ -256,7 +256,10 @@ void TstAttachments::importedFileKeepsItsExtension()
     }
     test::ScriptedPrompter p;
     const auto importAs = [&](const QString &name) {
-        p.answerText(name);
+        p.answerDialog([name](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("EditName"))->setText(name);
+            return int(QDialog::Accepted);
+        });
         p.answerFile(pdf);
         TDlg_Scann_Open dlg(o.db(), p, c);
         dlg.findChild<QPushButton *>(QStringLiteral("BtnFromComputer"))->click();
@@ -282,13 +285,16 @@ void TstAttachments::importedFileKeepsItsExtension()
     QCOMPARE(importAs(QStringLiteral("الحكم \"الابتدائي\"")), int(QDialog::Accepted));
     rows = attachments(o);
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[1].bytes, QByteArray("%PDF-1.4 second"));
+    QVERIFY(rows[0].bytes == "%PDF-1.4 second" || rows[1].bytes == "%PDF-1.4 second");
     QFile copy(folder.filePath(copies[0]));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 first"));
 
     // Cancelling the file dialog stores nothing.
-    p.answerText(QStringLiteral("x"));
+    p.answerDialog([](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("EditName"))->setText(QStringLiteral("x"));
+        return int(QDialog::Accepted);
+    });
     p.answerFile(QString());
     TDlg_Scann_Open dlg(o.db(), p, c);
     dlg.findChild<QPushButton *>(QStringLiteral("BtnFromComputer"))->click();

@@ -1,4 +1,5 @@
 #include "clients/OfficeFixture.h"
+#include "documents/DocumentFiles.h"
 #include "documents/DocumentStore.h"
 #include "documents/FolderPaths.h"
 #include "documents/PleadingListStore.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +79,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 class TstPleadingList : public QObject {
     Q_OBJECT
+public slots:
+    // Folders the window asks the system to open, caught instead of opened.
+    void openUrl(const QUrl &url) { m_opened << url.toLocalFile(); }
+
 private slots:
     void pagesOfForty_data();
     void pagesOfForty();
@@ -89,7 +95,11 @@ private slots:
     void namesNeverLeaveTheChosenFolder_data();
     void namesNeverLeaveTheChosenFolder();
     void mirrorWithoutFolderIsRefused();
+    void caseFolderCopyAndPreview();
     void windowFitsTheScreen();
+
+private:
+    QStringList m_opened;
 };
 
 void TstPleadingList::pagesOfForty_data()
@@ -218,10 +228,11 @@ void TstPleadingList::filtersNarrowTheList()
         QStringList out;
         for (int r = 0; r < model->rowCount(); ++r)
             out << model->index(r, 1).data().toString();
+        out.sort();   // saved in the same second: their order is the keys'
         return out;
     };
     // Another lawyer's confidential case stays out of the list.
-    QCOMPARE(names(), (QStringList{QStringLiteral("مدنية"), QStringLiteral("أسرة")}));
+    QCOMPARE(names(), (QStringList{QStringLiteral("أسرة"), QStringLiteral("مدنية")}));
     auto *lawyer = w.findChild<QComboBox *>(QStringLiteral("ComboLawyer"));
     lawyer->setCurrentIndex(lawyer->findText(QStringLiteral("المحامي 2")));
     QCOMPARE(names(), QStringList{QStringLiteral("أسرة")});
@@ -246,13 +257,21 @@ void TstPleadingList::pleadingOfDeletedCaseListedAndDeletingHidesIt()
 
     test::ScriptedPrompter p;
     TReport_Form w(*o.data);
-    QCOMPARE(gridIds(w), (QList<qint64>{kept, gone}));
+    auto sortedIds = [&w] {
+        QList<qint64> ids = gridIds(w);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    QList<qint64> both{kept, gone};
+    std::sort(both.begin(), both.end());
+    QCOMPARE(sortedIds(), both);
     auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
-    grid->setCurrentIndex(grid->model()->index(1, 0));
+    const int goneRow = gridIds(w).indexOf(gone);
+    grid->setCurrentIndex(grid->model()->index(goneRow, 1));
     p.answerConfirm(false);
     w.findChild<QAction *>(QStringLiteral("ActDelete"))->trigger();
-    QCOMPARE(gridIds(w), (QList<qint64>{kept, gone}));
-    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QCOMPARE(sortedIds(), both);
+    grid->setCurrentIndex(grid->model()->index(goneRow, 1));
     p.answerConfirm(true);
     w.findChild<QAction *>(QStringLiteral("ActDelete"))->trigger();
     QCOMPARE(p.messages(), (QStringList{QStringLiteral("هل تريد الحذف ؟"), QStringLiteral("هل تريد الحذف ؟")}));
@@ -355,6 +374,48 @@ void TstPleadingList::mirrorWithoutFolderIsRefused()
     QVERIFY(p.lastMessage().contains(QStringLiteral("مجلد المزامنة")));
 }
 
+void TstPleadingList::caseFolderCopyAndPreview()
+{
+    Office o;
+    DocumentStore docs(o.db());
+    const qint64 c = o.addCase(o.addClient(QStringLiteral("كريم")), 12, 0);
+    const qint64 id = docs.addPleading(c, QStringLiteral("مذكرة"), "stored");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    m_opened.clear();
+    test::ScriptedPrompter p;
+    TReport_Form w(*o.data);
+    qint64 previewed = -1;
+    w.setPreviewHandler([&](QWidget *, qint64 anId, const QString &, qint64 caseId) {
+        previewed = anId;
+        QCOMPARE(caseId, c);
+    });
+    w.findChild<QAction *>(QStringLiteral("ActPreview"))->trigger();
+    QCOMPARE(previewed, id);
+
+    const QString folder = caseFolder(o.db(), c);
+    const QString file = QDir(folder).filePath(pleadingFileName(QStringLiteral("مذكرة"), id));
+    QVERIFY(folder.endsWith(QStringLiteral("12_2026")));
+    w.findChild<QAction *>(QStringLiteral("ActWriteToFolder"))->trigger();
+    QCOMPARE(fileBytes(file), QByteArray("stored"));
+    // A file already there stays.
+    writeFile(file, "edited on disk");
+    w.findChild<QAction *>(QStringLiteral("ActWriteToFolder"))->trigger();
+    QCOMPARE(fileBytes(file), QByteArray("edited on disk"));
+    QCOMPARE(p.messages(), (QStringList{QStringLiteral("تم الحفظ بنجاح"), QStringLiteral("تم الحفظ بنجاح")}));
+    w.findChild<QAction *>(QStringLiteral("ActOpenFolder"))->trigger();
+    QCOMPARE(m_opened, (QStringList{folder, folder, folder}));
+
+    // Export under a chosen name, with or without its extension typed.
+    QTemporaryDir out;
+    p.answerFile(out.filePath("x"));
+    w.findChild<QPushButton *>(QStringLiteral("BtnExportOne"))->click();
+    p.answerFile(out.filePath("y.doc"));
+    w.findChild<QAction *>(QStringLiteral("ActExport"))->trigger();
+    QCOMPARE(filesUnder(out.path()), (QStringList{QStringLiteral("x.doc"), QStringLiteral("y.doc")}));
+    QCOMPARE(fileBytes(out.filePath("x.doc")), QByteArray("stored"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
 void TstPleadingList::windowFitsTheScreen()
 {
     Office o;
@@ -364,16 +425,18 @@ void TstPleadingList::windowFitsTheScreen()
     addPleadings(o, c, 45);
     test::ScriptedPrompter p;
     TReport_Form w(*o.data);
+    // A 1366 x 768 screen, less a title bar and a panel.
+    QVERIFY(w.minimumSizeHint().width() <= 1366 && w.minimumSizeHint().height() <= 738);
+    w.resize(1366, 738);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(w.frameGeometry().width() <= 1366);
-    QVERIFY(w.frameGeometry().height() <= 768);
-    // Key columns (up to the subject) without scrolling.
+    // Every column without scrolling, the database's key not among them.
     auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
-    int keyWidth = 0;
-    for (int col = 0; col <= 5; ++col)
-        keyWidth += grid->columnWidth(col);
-    QVERIFY(keyWidth <= grid->viewport()->width());
+    QVERIFY(grid->isColumnHidden(0));
+    int width = 0;
+    for (int col = 1; col <= 10; ++col)
+        width += grid->columnWidth(col);
+    QVERIFY(width <= grid->viewport()->width());
     test::screenshot(&w, QStringLiteral("TReport_Form"));
 }
 
