@@ -20,4 +20,14 @@ QString officeConnectOptions(const QString &host, int timeoutSeconds)
     return options;
 }
 
+void setOfficeParams(QSqlDatabase &db, const DbParams &params)
+{
+    db.setHostName(params.host);
+    db.setPort(params.port);
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+    db.setDatabaseName(params.database);
+    db.setConnectOptions(officeConnectOptions(params.host));
+}
+
 } // namespace maktab

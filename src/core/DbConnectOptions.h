@@ -1,4 +1,7 @@
 #pragma once
+#include "core/DbParams.h"
+
+#include <QSqlDatabase>
 #include <QString>
 
 namespace maktab {
@@ -10,5 +13,8 @@ bool isThisWorkstation(const QString &host);
 // whenever the server is another workstation, so nothing crosses the office
 // network in clear.
 QString officeConnectOptions(const QString &host, int timeoutSeconds = 5);
+
+// Points `db` at the office server of `params`, with the options above.
+void setOfficeParams(QSqlDatabase &db, const DbParams &params);
 
 } // namespace maktab

@@ -46,12 +46,7 @@ bool TFData::openConnection(const DbParams &params, QString *error)
     QSqlDatabase d = QSqlDatabase::database(m_connectionName, false);
     if (d.isOpen())
         d.close();
-    d.setHostName(params.host);
-    d.setPort(params.port);
-    d.setUserName(params.user);
-    d.setPassword(params.password);
-    d.setDatabaseName(params.database);
-    d.setConnectOptions(officeConnectOptions(params.host));
+    setOfficeParams(d, params);
     m_params = params;
     if (!d.open()) {
         if (error)

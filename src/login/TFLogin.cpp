@@ -341,12 +341,7 @@ bool TFLogin::openOwn(const DbParams &params)
     QSqlDatabase db = QSqlDatabase::database(m_ownConnection, false);
     if (db.isOpen())
         db.close();
-    db.setHostName(params.host);
-    db.setPort(params.port);
-    db.setUserName(params.user);
-    db.setPassword(params.password);
-    db.setDatabaseName(params.database);
-    db.setConnectOptions(officeConnectOptions(params.host));
+    setOfficeParams(db, params);
     return db.open();
 }
 

@@ -45,12 +45,7 @@ void TQoSyncThread::run()
     {
         const DbParams p = parseParams(FParams);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setHostName(p.host);
-        db.setPort(p.port);
-        db.setUserName(p.user);
-        db.setPassword(p.password);
-        db.setDatabaseName(p.database);
-        db.setConnectOptions(officeConnectOptions(p.host));
+        setOfficeParams(db, p);
         if (!db.open()) {
             FOk = false;
             FErr = QStringLiteral("تعذّر الاتصال بقاعدة البيانات.");

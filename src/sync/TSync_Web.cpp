@@ -128,12 +128,7 @@ bool TSync_Web::UpDownData()
         const QString name = QStringLiteral("websync_%1").arg(g_workerConnections.fetchAndAddRelaxed(1));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-            db.setHostName(params.host);
-            db.setPort(params.port);
-            db.setUserName(params.user);
-            db.setPassword(params.password);
-            db.setDatabaseName(params.database);
-            db.setConnectOptions(officeConnectOptions(params.host));
+            setOfficeParams(db, params);
             if (db.open()) {
                 QSqlQuery(db).exec(QStringLiteral("SET NAMES utf8mb4"));
                 WebSyncClient client(base, token);
