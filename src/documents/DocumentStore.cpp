@@ -86,6 +86,16 @@ QByteArray DocumentStore::bytes(DocKind kind, qint64 id) const
 
 qint64 DocumentStore::addPleading(qint64 afId, const QString &name, const QByteArray &bytes, const QString &ext)
 {
+    return add(DocKind::Pleading, afId, name, bytes, ext);
+}
+
+qint64 DocumentStore::addAttachment(qint64 afId, const QString &name, const QByteArray &bytes, const QString &ext)
+{
+    return add(DocKind::Attachment, afId, name, bytes, ext);
+}
+
+qint64 DocumentStore::add(DocKind kind, qint64 afId, const QString &name, const QByteArray &bytes, const QString &ext)
+{
     checkSize(bytes.size());
     const ChangeNotice notice;
     // The key is known before the insert, whatever other workstations insert meanwhile.
@@ -93,20 +103,8 @@ qint64 DocumentStore::addPleading(qint64 afId, const QString &name, const QByteA
                                    {afId, name})
                            .toLongLong();
     sql::exec(m_db,
-              QStringLiteral("INSERT INTO report (an_id, an_nom, an_bath, an_aff, Bfile, Ext) VALUES (?, ?, '', ?, ?, ?)"),
-              {key, name, afId, bytes, ext});
-    return key;
-}
-
-qint64 DocumentStore::addAttachment(qint64 afId, const QString &name, const QByteArray &bytes, const QString &ext)
-{
-    checkSize(bytes.size());
-    const ChangeNotice notice;
-    const qint64 key = sql::scalar(m_db, QStringLiteral("SELECT NewRowKey(CONCAT_WS('|', ?, ?, SYSDATE(6)))"),
-                                   {afId, name})
-                           .toLongLong();
-    sql::exec(m_db,
-              QStringLiteral("INSERT INTO annexe (an_id, an_nom, an_bath, an_aff, Bfile, Ext) VALUES (?, ?, '', ?, ?, ?)"),
+              QStringLiteral("INSERT INTO %1 (an_id, an_nom, an_bath, an_aff, Bfile, Ext) VALUES (?, ?, '', ?, ?, ?)")
+                  .arg(table(kind)),
               {key, name, afId, bytes, ext});
     return key;
 }

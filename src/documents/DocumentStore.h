@@ -65,6 +65,8 @@ public:
     static constexpr qint64 kStatementReserve = 64 * 1024;
 
 private:
+    qint64 add(DocKind kind, qint64 afId, const QString &name, const QByteArray &bytes, const QString &ext);
+
     QSqlDatabase m_db;
 };
 
