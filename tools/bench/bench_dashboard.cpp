@@ -1,7 +1,8 @@
 // Fills a fresh office database with a large office (100,000 cases, 1,000,000
 // hearings, 30,000 clients, 200,000 payments, 20,000 appointments and deadlines)
-// and times the dashboard's daily operations next to the old text statements and
-// the bare indexed lookup of the same rows.
+// and times the dashboard's and the case browser's daily operations next to the
+// old text statements and the bare indexed lookup of the same rows, then the
+// extra cost the search table's triggers put on a write.
 #include "LiteralStatements.h"
 #include "cases/CaseSearch.h"
 #include "cases/CaseStore.h"
@@ -15,6 +16,7 @@
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -199,25 +201,26 @@ void writeCosts(const QSqlDatabase &db, const QDate &today)
     const int round[2] = {0, 1};
     double cost[4][2] = {};
     for (int r : round) {
-        const int base = 1000 + r * 2 * n;   // other rows each round
+        // other rows each round, and each run on the same office
+        const int base = int(QDateTime::currentSecsSinceEpoch() % 20000) * 1000 + r * 2 * n;
         cost[0][r] = writeCost(db, n, [&](int i) {
             return BoundQuery{QStringLiteral("UPDATE affaire SET af_objectife = ? WHERE af_Id = ?"),
-                              {QStringLiteral("موضوع معدل %1").arg(base + i), qint64(base + i) * 37}};
+                              {QStringLiteral("موضوع معدل %1").arg(base + i), 1 + qint64(base + i) * 37 % 100000}};
         });
         cost[1][r] = writeCost(db, n, [&](int i) {
-            return BoundQuery{QStringLiteral("INSERT INTO retard (Pe_afnum, ReDate, Re_Cause, Pe_afanne, id_af)"
-                                             " SELECT af_Num, ?, 'للمرافعة', af_Anne, af_Id FROM affaire WHERE af_Id = ?"),
-                              {today.addDays(200 + i % 30), qint64(base + i) * 41}};
+            return BoundQuery{QStringLiteral("INSERT INTO retard (Re_id, Pe_afnum, ReDate, Re_Cause, Pe_afanne, id_af)"
+                                             " SELECT ?, af_Num, ?, 'للمرافعة', af_Anne, af_Id FROM affaire WHERE af_Id = ?"),
+                              {qint64(100000000) + base + i, today.addDays(200 + i % 30), 1 + qint64(base + i) % 100000}};
         });
         cost[2][r] = writeCost(db, n, [&](int i) {
             return BoundQuery{QStringLiteral("UPDATE client SET Cl_Nom = ? WHERE Cl_Id = ?"),
-                              {QStringLiteral("موكل معدل %1").arg(base + i), qint64(base + i) * 13}};
+                              {QStringLiteral("موكل معدل %1").arg(base + i), 1 + qint64(base + i) * 13 % 30000}};
         });
         cost[3][r] = writeCost(db, n, [&](int i) {
             return BoundQuery{QStringLiteral("INSERT INTO affaire (af_Num, af_Class, af_TypeClient, af_Client, af_objectife,"
                                              " af_DateDossier, af_Contre, af_Anne, af_Arch, Af_Nature, af_user, Af_Lieu)"
-                                             " VALUES (?, 0, 'مدعي', ?, ?, ?, 'خصم', 2026, 1, 1, '1', 1)"),
-                              {6000 + base + i, 1 + (base + i) % 30000, QStringLiteral("قضية جديدة %1").arg(base + i), today}};
+                                             " VALUES (?, 0, 'مدعي', ?, ?, ?, 'خصم', 2027, 1, 1, '1', 1)"),
+                              {base + i, 1 + (base + i) % 30000, QStringLiteral("قضية جديدة %1").arg(base + i), today}};
         });
         if (r == 0)
             for (const char *t : {"taffaire_search_ins", "taffaire_search_upd", "taffaire_search_del", "tretard2_search_ins",
@@ -291,6 +294,10 @@ int main(int argc, char **argv)
         std::printf("generated %s in %.0f s\n\n", qPrintable(params.database), total.elapsed() / 1000.0);
     }
     QSqlQuery(db).exec(QStringLiteral("SET @d = '%1'").arg(today.toString(Qt::ISODate)));
+    if (argc > 2 && qstrcmp(argv[2], "--writes-only") == 0) {
+        writeCosts(db, today);
+        return 0;
+    }
 
     report("counters (RefrechNbAffaire)", runs,
            [&] {
