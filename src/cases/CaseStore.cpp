@@ -339,6 +339,11 @@ BoundQuery CaseStore::quickSearchQuery(const QSqlDatabase &db, const QString &te
     return q;
 }
 
+BoundQuery CaseStore::searchPage(const BoundQuery &condition, const std::optional<CasePlace> &after)
+{
+    return browserRows(CaseSearch::page(condition, after), QStringLiteral("k.s_dated, k.s_date, k.s_id"));
+}
+
 QString CaseStore::listJoins()
 {
     return QStringLiteral(
@@ -358,6 +363,11 @@ BoundQuery CaseStore::tabPage(int state, int userId, const std::optional<CasePla
         keys.values << int(after->dated) << int(after->dated) << after->date << after->date << after->id;
     }
     keys.statement += QStringLiteral(" ORDER BY s.s_dated DESC, s.s_date DESC, s.s_id DESC LIMIT %1").arg(CaseSearch::kPageSize);
+    return browserRows(keys, QStringLiteral("k.s_dated DESC, k.s_date DESC, k.s_id DESC"));
+}
+
+BoundQuery CaseStore::browserRows(const BoundQuery &keys, const QString &order)
+{
     // browserFields(), in order, from the tables.
     return {QStringLiteral("SELECT a.af_NumCourt, c.Cl_Nom AS Clnom, REPLACE(a.af_Contre, CHAR(13, 10 USING utf8mb4), ',') AS af_Contre2,"
                            " r.ReDate AS FDATE, r.Re_Cause AS FCause, n.Na_Nom AS FNature, co.Co_Nom AS CONom, a.VERDICT,"
@@ -366,7 +376,7 @@ BoundQuery CaseStore::tabPage(int state, int userId, const std::optional<CasePla
                            " a.af_Id, a.af_Arch FROM (")
                 + keys.statement
                 + QStringLiteral(") k JOIN affaire a ON a.af_Id = k.s_id LEFT JOIN retard2 r ON r.Re_affaire = a.af_Id")
-                + listJoins() + QStringLiteral(" ORDER BY k.s_dated DESC, k.s_date DESC, k.s_id DESC"),
+                + listJoins() + QStringLiteral(" ORDER BY ") + order,
             keys.values};
 }
 

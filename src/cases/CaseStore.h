@@ -125,6 +125,10 @@ public:
     static BoundQuery sectionQuery(int state, int classe, int userId);
     static BoundQuery natureQuery(int state, int classe, const QVariant &nature, int userId);
     static BoundQuery quickSearchQuery(const QSqlDatabase &db, const QString &text, int userId);
+    // The quick search a page at a time, in the typed search's order (latest
+    // hearing, cases without one first, then the key); `condition` from
+    // CaseSearch::condition. Columns: browserFields().
+    static BoundQuery searchPage(const BoundQuery &condition, const std::optional<CasePlace> &after);
     // A state tab over all classes a page at a time, latest hearing first (cases
     // without one last), then the key: the same cases as tabQuery, read from the
     // tables and case_search instead of the view. Columns: browserFields().
@@ -132,6 +136,8 @@ public:
     // Joins giving, for affaire `a`, the names vaffaire shows: client `c` (live
     // clients only), nature `n`, court `co` and lawyer `u`.
     static QString listJoins();
+    // browserFields() of the cases `keys` (s_dated, s_date, s_id as `k`) gives, in `order`.
+    static BoundQuery browserRows(const BoundQuery &keys, const QString &order);
     int countWithoutCourtInfo(int classe, int userId) const;
 
     // Advanced search options, in the order of the search window.

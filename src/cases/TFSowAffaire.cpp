@@ -300,13 +300,40 @@ void TFSowAffaire::run(const BoundQuery &query, bool showErrors)
     try {
         QSqlQuery q = query.run(m_data.db());
         m_query = query;
-        m_pagedTab = false;
+        m_pages = nullptr;
         m_model->setQuery(q);
     } catch (const DbError &e) {
         if (!showErrors)
             return;
         m_query = query;
-        m_pagedTab = false;
+        m_pages = nullptr;
+        m_model->clear();
+        showDbError(this, kTitle, e);
+        return;
+    }
+    showRows();
+}
+
+void TFSowAffaire::runPages(const PageStatement &pages, const BoundQuery &whole)
+{
+    // The first page at once, the next ones as the grid scrolls to its end.
+    auto next = [this, pages](const RowPagesModel::Row &last) {
+        try {
+            QSqlQuery q = pages(CasePlace::of(last.at(ColDate), last.at(ColId).toLongLong())).run(m_data.db());
+            return RowPagesModel::read(q);
+        } catch (const DbError &e) {
+            showDbError(this, kTitle, e);
+            return QList<RowPagesModel::Row>();
+        }
+    };
+    // Sorting on a title reads the whole list.
+    m_query = whole;
+    try {
+        QSqlQuery first = pages(std::nullopt).run(m_data.db());
+        m_pages = pages;
+        m_model->setPages(first, next, CaseSearch::kPageSize);
+    } catch (const DbError &e) {
+        m_pages = nullptr;
         m_model->clear();
         showDbError(this, kTitle, e);
         return;
@@ -316,32 +343,10 @@ void TFSowAffaire::run(const BoundQuery &query, bool showErrors)
 
 void TFSowAffaire::runTabPages()
 {
-    // The first page at once, the next ones as the grid scrolls to its end.
     const int state = m_mode;
     const int user = userId();
-    auto next = [this, state, user](const RowPagesModel::Row &last) {
-        try {
-            QSqlQuery q = CaseStore::tabPage(state, user, CasePlace::of(last.at(ColDate), last.at(ColId).toLongLong()))
-                              .run(m_data.db());
-            return RowPagesModel::read(q);
-        } catch (const DbError &e) {
-            showDbError(this, kTitle, e);
-            return QList<RowPagesModel::Row>();
-        }
-    };
-    // Sorting on a title reads the whole tab.
-    m_query = CaseStore::tabQuery(state, -1, QVariant(), user);
-    try {
-        QSqlQuery first = CaseStore::tabPage(state, user, std::nullopt).run(m_data.db());
-        m_pagedTab = true;
-        m_model->setPages(first, next, CaseSearch::kPageSize);
-    } catch (const DbError &e) {
-        m_pagedTab = false;
-        m_model->clear();
-        showDbError(this, kTitle, e);
-        return;
-    }
-    showRows();
+    runPages([state, user](const std::optional<CasePlace> &after) { return CaseStore::tabPage(state, user, after); },
+             CaseStore::tabQuery(state, -1, QVariant(), user));
 }
 
 void TFSowAffaire::showRows()
@@ -544,10 +549,14 @@ void TFSowAffaire::quickSearch(const QString &text)
 {
     if (text.isEmpty())
         return;   // the last result stays on screen
-    BoundQuery query;
-    if (!dbCall(this, kTitle, [&] { query = CaseStore::quickSearchQuery(m_data.db(), text, userId()); }))
+    BoundQuery condition, whole;
+    const int user = userId();
+    if (!dbCall(this, kTitle, [&] {
+            condition = CaseSearch::condition(m_data.db(), text, QString::number(user));
+            whole = CaseStore::quickSearchQuery(m_data.db(), text, user);
+        }))
         return;
-    run(query);
+    runPages([condition](const std::optional<CasePlace> &after) { return CaseStore::searchPage(condition, after); }, whole);
 }
 
 void TFSowAffaire::showQuery(const BoundQuery &query) { run(query); }
@@ -556,8 +565,8 @@ void TFSowAffaire::refresh()
 {
     if (m_query.statement.isEmpty())
         tabChanged();
-    else if (m_pagedTab)
-        runTabPages();
+    else if (m_pages)
+        runPages(m_pages, m_query);
     else
         run(m_query);
 }

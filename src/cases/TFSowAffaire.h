@@ -1,4 +1,5 @@
 #pragma once
+#include "cases/CaseSearch.h"
 #include "core/BoundQuery.h"
 
 #include <QHash>
@@ -84,6 +85,8 @@ protected:
 private:
     void buildUi();
     void run(const BoundQuery &query, bool showErrors = true);
+    using PageStatement = std::function<BoundQuery(const std::optional<CasePlace> &after)>;
+    void runPages(const PageStatement &pages, const BoundQuery &whole);
     void runTabPages();
     void showRows();
     void applyColumns();
@@ -110,7 +113,7 @@ private:
     QTabBar *m_tabs;
     QTableView *m_grid;
     RowPagesModel *m_model;
-    bool m_pagedTab = false;   // the grid pages through a state tab over all classes
+    PageStatement m_pages;   // set while the grid pages through a list (a state tab over all classes, a quick search)
     QLineEdit *m_search;
     QLabel *m_statusClass;
     QLabel *m_statusNature;

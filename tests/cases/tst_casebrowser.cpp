@@ -3,6 +3,7 @@
 #include "cases/TFSowAffaire.h"
 #include "cases/TF_ADD_AFFAIRE.h"
 #include "cases/TFilter.h"
+#include "core/DataChanges.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/GridServices.h"
@@ -66,6 +67,7 @@ private slots:
     void sections();
     void quickSearch_data();
     void quickSearch();
+    void quickSearchPagesAndFollowsSaves();
     void titleClickSortsWithSharedDirection();
     void advancedSearch();
     void deleteAsksAndSoftDeletes();
@@ -299,6 +301,42 @@ void TstCaseBrowser::quickSearch()
     got = column(b, 9);
     got.sort();
     QCOMPARE(got, found);
+}
+
+void TstCaseBrowser::quickSearchPagesAndFollowsSaves()
+{
+    Office o;
+    const qint64 cl = o.client(QStringLiteral("موكل"));
+    for (int i = 0; i < CaseSearch::kPageSize + 30; ++i)
+        o.caseOf(cl, QStringLiteral("ملف %1").arg(i), 2 + i % 3);
+    o.caseOf(cl, QStringLiteral("غيره"), 2);
+    GridServices grids(o.cfg);
+    TFSowAffaire b(*o.data, grids);
+    b.tabChanged();
+    child<QLineEdit>(&b, "EditSearch")->setText(QStringLiteral("ملف"));
+    QAbstractItemModel *m = b.grid()->model();
+    // the first page at once, the rest as the grid scrolls
+    QCOMPARE(m->rowCount(), CaseSearch::kPageSize);
+    QVERIFY(m->canFetchMore({}));
+    auto readAll = [&] {
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        const QStringList subjects = column(b, 9);
+        return QSet<QString>(subjects.begin(), subjects.end());
+    };
+    QCOMPARE(readAll().size(), CaseSearch::kPageSize + 30);
+
+    // saved from elsewhere: the open search shows it
+    o.caseOf(cl, QStringLiteral("ملف جديد"), 2);
+    DataChanges::notify();
+    QTRY_COMPARE(readAll().size(), CaseSearch::kPageSize + 31);
+    const QSet<QString> after = readAll();
+    QVERIFY(after.contains(QStringLiteral("ملف جديد")));
+    QVERIFY(!after.contains(QStringLiteral("غيره")));
+
+    // a title click sorts the whole result
+    emit b.grid()->horizontalHeader()->sectionClicked(9);
+    QCOMPARE(m->rowCount(), CaseSearch::kPageSize + 31);
 }
 
 void TstCaseBrowser::titleClickSortsWithSharedDirection()

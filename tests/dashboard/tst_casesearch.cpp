@@ -57,7 +57,29 @@ QList<qint64> paged(const QSqlDatabase &db, const QString &text, const QString &
     }
 }
 
-// The case browser's quick search, as a set (its order is by hearing date only).
+// The case browser's quick search as its grid pages through it.
+QList<qint64> browserPaged(const QSqlDatabase &db, const QString &text, int user)
+{
+    const BoundQuery condition = CaseSearch::condition(db, text, QString::number(user));
+    QList<qint64> out;
+    std::optional<CasePlace> after;
+    for (;;) {
+        QSqlQuery q = CaseStore::searchPage(condition, after).run(db);
+        int n = 0;
+        QVariant date;
+        while (q.next()) {
+            ++n;
+            out << q.value(QStringLiteral("af_Id")).toLongLong();
+            date = q.value(QStringLiteral("FDATE"));
+        }
+        if (n < CaseSearch::kPageSize)
+            return out;
+        after = CasePlace::of(date, out.last());
+    }
+}
+
+// The case browser's whole quick search (what a title click sorts), as a set:
+// its order is by hearing date only.
 QList<qint64> browser(const QSqlDatabase &db, const QString &text, int user)
 {
     QSqlQuery q = CaseStore::quickSearchQuery(db, text, user).run(db);
@@ -275,6 +297,8 @@ void TstCaseSearch::compareAll(const char *phase)
         for (const QString user : {QStringLiteral("1"), QStringLiteral("2")}) {
             const QList<qint64> want = reference(m_db, text, user);
             QVERIFY2(paged(m_db, text, user) == want, qPrintable(QStringLiteral("%1: \"%2\" as %3").arg(phase, text, user)));
+            QVERIFY2(browserPaged(m_db, text, user.toInt()) == want,
+                     qPrintable(QStringLiteral("%1, browser pages: \"%2\" as %3").arg(phase, text, user)));
             QList<qint64> wantSet = want;
             std::sort(wantSet.begin(), wantSet.end());
             QVERIFY2(browser(m_db, text, user.toInt()) == wantSet,

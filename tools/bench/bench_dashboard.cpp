@@ -1,7 +1,8 @@
 // Fills a fresh office database with a large office (100,000 cases, 1,000,000
 // hearings, 30,000 clients, 200,000 payments, 20,000 appointments and deadlines)
-// and times the dashboard's daily operations next to the old text statements and
-// the bare indexed lookup of the same rows.
+// and times the dashboard's and the case browser's daily operations next to the
+// old text statements and the bare indexed lookup of the same rows, then the
+// extra cost the search table's triggers put on a write.
 #include "LiteralStatements.h"
 #include "cases/CaseSearch.h"
 #include "cases/CaseStore.h"
@@ -15,6 +16,7 @@
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -107,10 +109,15 @@ void generate(const QSqlDatabase &db, const QDate &today)
 }
 
 // Median of `runs` timings in milliseconds; `rows` gets the row count of the last run.
-double median(int runs, const std::function<int()> &op, int *rows)
+// An operation whose warm-up takes over two seconds is timed once more only.
+double median(int runs, const std::function<int()> &op, int *rows, int *timed = nullptr)
 {
     std::vector<double> ms;
+    QElapsedTimer warm;
+    warm.start();
     op();   // warm the caches once
+    if (warm.elapsed() > 2000)
+        runs = 1;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
@@ -118,6 +125,8 @@ double median(int runs, const std::function<int()> &op, int *rows)
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     std::sort(ms.begin(), ms.end());
+    if (timed)
+        *timed = runs;
     return ms[ms.size() / 2];
 }
 
@@ -140,18 +149,92 @@ int fetchLiteral(const QSqlDatabase &db, const QString &s)
 void report(const char *what, int runs, const std::function<int()> &mine, const std::function<int()> &old,
             const std::function<int()> &bare = {})
 {
-    int rowsMine = 0, rowsOld = 0, rowsBare = 0;
+    int rowsMine = 0, rowsOld = 0, rowsBare = 0, timedOld = 0;
     const double a = median(runs, mine, &rowsMine);
-    std::printf("%-34s %8.1f ms %7d rows", what, a, rowsMine);
+    std::printf("%-40s %8.1f ms %7d rows", what, a, rowsMine);
     if (old) {
-        const double b = median(runs, old, &rowsOld);
-        std::printf(" | old form %8.1f ms %7d rows", b, rowsOld);
+        const double b = median(runs, old, &rowsOld, &timedOld);
+        std::printf(" | old form %8.1f ms %7d rows%s", b, rowsOld, timedOld == 1 ? " (1 run)" : "");
     }
     if (bare) {
         const double c = median(runs, bare, &rowsBare);
         std::printf(" | bare lookup %7.1f ms", c);
     }
     std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Every page of a paged list, as the grid reads them scrolled to its end.
+int allPages(const std::function<QList<QSqlRecord>(const std::optional<CasePlace> &)> &page)
+{
+    int n = 0;
+    std::optional<CasePlace> after;
+    for (;;) {
+        const QList<QSqlRecord> rows = page(after);
+        n += int(rows.size());
+        if (rows.size() < CaseSearch::kPageSize)
+            return n;
+        after = CasePlace::of(rows.last().value(QStringLiteral("FDATE")), rows.last().value(QStringLiteral("af_Id")).toLongLong());
+    }
+}
+
+// Median cost in milliseconds of one autocommitted write, over `count` writes.
+double writeCost(const QSqlDatabase &db, int count, const std::function<BoundQuery(int)> &write)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) {
+        const BoundQuery w = write(i);
+        QElapsedTimer t;
+        t.start();
+        w.run(db);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The extra cost the search table's triggers put on the writes a lawyer makes:
+// each write timed with them, then with them dropped (and recreated after).
+void writeCosts(const QSqlDatabase &db, const QDate &today)
+{
+    const int n = 200;
+    const int round[2] = {0, 1};
+    double cost[4][2] = {};
+    for (int r : round) {
+        // other rows each round, and each run on the same office
+        const int base = int(QDateTime::currentSecsSinceEpoch() % 20000) * 1000 + r * 2 * n;
+        cost[0][r] = writeCost(db, n, [&](int i) {
+            return BoundQuery{QStringLiteral("UPDATE affaire SET af_objectife = ? WHERE af_Id = ?"),
+                              {QStringLiteral("موضوع معدل %1").arg(base + i), 1 + qint64(base + i) * 37 % 100000}};
+        });
+        cost[1][r] = writeCost(db, n, [&](int i) {
+            return BoundQuery{QStringLiteral("INSERT INTO retard (Re_id, Pe_afnum, ReDate, Re_Cause, Pe_afanne, id_af)"
+                                             " SELECT ?, af_Num, ?, 'للمرافعة', af_Anne, af_Id FROM affaire WHERE af_Id = ?"),
+                              {qint64(100000000) + base + i, today.addDays(200 + i % 30), 1 + qint64(base + i) % 100000}};
+        });
+        cost[2][r] = writeCost(db, n, [&](int i) {
+            return BoundQuery{QStringLiteral("UPDATE client SET Cl_Nom = ? WHERE Cl_Id = ?"),
+                              {QStringLiteral("موكل معدل %1").arg(base + i), 1 + qint64(base + i) * 13 % 30000}};
+        });
+        cost[3][r] = writeCost(db, n, [&](int i) {
+            return BoundQuery{QStringLiteral("INSERT INTO affaire (af_Num, af_Class, af_TypeClient, af_Client, af_objectife,"
+                                             " af_DateDossier, af_Contre, af_Anne, af_Arch, Af_Nature, af_user, Af_Lieu)"
+                                             " VALUES (?, 0, 'مدعي', ?, ?, ?, 'خصم', 2027, 1, 1, '1', 1)"),
+                              {base + i, 1 + (base + i) % 30000, QStringLiteral("قضية جديدة %1").arg(base + i), today}};
+        });
+        if (r == 0)
+            for (const char *t : {"taffaire_search_ins", "taffaire_search_upd", "taffaire_search_del", "tretard2_search_ins",
+                                  "tretard2_search_upd", "tretard2_search_del", "tclient_search_ins", "tclient_search_upd",
+                                  "tclient_search_del", "tcourt_search_ins", "tcourt_search_upd", "tcourt_search_del"})
+                sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t)));
+    }
+    db::createMissingBaseObjects(db);
+    db::rebuildCaseSearch(db);
+    const char *const names[] = {"write: case subject changed", "write: hearing added", "write: client renamed",
+                                 "write: case added"};
+    for (int i = 0; i < 4; ++i)
+        std::printf("%-40s %8.2f ms | without the search table %6.2f ms | extra %5.2f ms\n", names[i], cost[i][0],
+                    cost[i][1], cost[i][0] - cost[i][1]);
     std::fflush(stdout);
 }
 
@@ -211,6 +294,10 @@ int main(int argc, char **argv)
         std::printf("generated %s in %.0f s\n\n", qPrintable(params.database), total.elapsed() / 1000.0);
     }
     QSqlQuery(db).exec(QStringLiteral("SET @d = '%1'").arg(today.toString(Qt::ISODate)));
+    if (argc > 2 && qstrcmp(argv[2], "--writes-only") == 0) {
+        writeCosts(db, today);
+        return 0;
+    }
 
     report("counters (RefrechNbAffaire)", runs,
            [&] {
@@ -220,9 +307,16 @@ int main(int argc, char **argv)
            [&] { return fetchLiteral(db, literal::counts(uid)); });
     const char *const tabNames[] = {"tab -1 (next 7 days)", "tab 0 (last month)", "tab 1 (today)",
                                     "tab 2 (tomorrow)",     "tab 3 (week)",       "tab 4 (30 days)"};
-    for (int tab = -1; tab < 5; ++tab)
-        report(tabNames[tab + 1], runs, [&] { return fetchAll(db, DashboardQueries::tabList(tab, today, uid)); },
+    // The window reads a tab a page at a time: its first page, then every page as if scrolled to the end.
+    for (int tab = -1; tab < 5; ++tab) {
+        auto page = [&](const std::optional<CasePlace> &after) {
+            return DashboardQueries::fetch(db, DashboardQueries::tabPage(tab, today, uid, after));
+        };
+        report(tabNames[tab + 1], runs, [&] { return int(page(std::nullopt).size()); },
                [&] { return fetchLiteral(db, literal::tabList(tab, uid)); });
+        report(qPrintable(QStringLiteral("%1, every page").arg(QLatin1String(tabNames[tab + 1]))), runs,
+               [&] { return allPages(page); }, {});
+    }
     const bool searches = !(argc > 2 && qstrcmp(argv[2], "--no-search") == 0);
     // A selective word, Latin phrases, an Arabic name with a number, single characters, nothing.
     for (const QString text : {QStringLiteral("بوزيد 2345"), QStringLiteral("Contrat de bail 9"), QStringLiteral("الخصم 4242"),
@@ -256,8 +350,18 @@ int main(int argc, char **argv)
                },
                [&] { return lookup(db, page); });
     }
-    report("browser quick search \"1بن علي 7920\"", runs,
-           [&] { return fetchAll(db, CaseStore::quickSearchQuery(db, QStringLiteral("1بن علي 7920"), 1)); }, {});
+    for (const QString text : {QStringLiteral("1بن علي 7920"), QStringLiteral("قاسمي"), QStringLiteral("zzz")}) {
+        auto firstPage = [&] {
+            QSqlQuery q = CaseStore::searchPage(CaseSearch::condition(db, text, uid), std::nullopt).run(db);
+            QList<qint64> ids;
+            while (q.next())
+                ids << q.value(QStringLiteral("af_Id")).toLongLong();
+            return ids;
+        };
+        const QList<qint64> page = firstPage();
+        report(qPrintable(QStringLiteral("browser quick search \"%1\"").arg(text)), runs, [&] { return int(firstPage().size()); },
+               [&] { return fetchAll(db, CaseStore::quickSearchQuery(db, text, 1)); }, [&] { return lookup(db, page); });
+    }
     report("filing reminder (login)", runs, [&] { return int(LoginStore::dueFilings(db).size()); },
            [&] {
                return fetchLiteral(db, QStringLiteral("SELECT *,GetClientNom(af_Client) as clnom FROM `affaire` WHERE "
@@ -268,5 +372,8 @@ int main(int argc, char **argv)
     report("agenda, week", runs,
            [&] { return int(AgendaStore::load(db, HearingPeriods::AgendaWeek, today).size()); }, {});
     report("agenda, all", runs, [&] { return int(AgendaStore::load(db, HearingPeriods::All, today).size()); }, {});
+    if (!(argc > 2 && qstrcmp(argv[2], "--no-writes") == 0))
+        writeCosts(db, today);
+    std::printf("\nwhole run %.0f s\n", total.elapsed() / 1000.0);
     return 0;
 }
