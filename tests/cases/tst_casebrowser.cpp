@@ -331,6 +331,9 @@ void TstCaseBrowser::quickSearchPagesAndFollowsSaves()
     DataChanges::notify();
     QTRY_COMPARE(readAll().size(), CaseSearch::kPageSize + 31);
     const QSet<QString> after = readAll();
+    b.resize(1366, 738);
+    b.show();
+    test::screenshot(&b, QStringLiteral("case-browser-quick-search"));
     QVERIFY(after.contains(QStringLiteral("ملف جديد")));
     QVERIFY(!after.contains(QStringLiteral("غيره")));
 
