@@ -35,8 +35,22 @@ QString safeFileName(const QString &part)
         out.remove(0, 1);
     while (!out.isEmpty() && (out.back() == QLatin1Char('.') || out.back().isSpace()))
         out.chop(1);
-    if (out.size() > 150)
-        out.truncate(150);
+    // File systems count a name's bytes (255 at most on most of them): a long
+    // name is cut in its stem, so the extension that opens it stays.
+    constexpr int kMaxBytes = 200;
+    if (out.toUtf8().size() > kMaxBytes) {
+        const qsizetype dot = out.lastIndexOf(QLatin1Char('.'));
+        const QString ext = (dot > 0 && out.size() - dot <= 10) ? out.mid(dot) : QString();
+        QString stem = out.left(out.size() - ext.size());
+        while (!stem.isEmpty() && (stem + ext).toUtf8().size() > kMaxBytes) {
+            stem.chop(1);
+            if (!stem.isEmpty() && stem.back().isHighSurrogate())
+                stem.chop(1);
+        }
+        while (!stem.isEmpty() && (stem.back() == QLatin1Char('.') || stem.back().isSpace()))
+            stem.chop(1);
+        out = stem + ext;
+    }
     // Names a Windows file system keeps for devices.
     static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
                                      QStringLiteral("NUL")};

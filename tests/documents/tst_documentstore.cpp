@@ -3,7 +3,9 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentStore.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace maktab;
@@ -20,6 +22,7 @@ private slots:
     void oversizedDocumentIsRefusedBeforeSending();
     void safeFileName_data();
     void safeFileName();
+    void longNamesKeepTheirExtensionAndCanBeWritten();
     void withExtension_data();
     void withExtension();
     void folderWriteNeverOverwrites();
@@ -126,6 +129,23 @@ void TstDocumentStore::safeFileName()
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(maktab::safeFileName(in), out);
+}
+
+void TstDocumentStore::longNamesKeepTheirExtensionAndCanBeWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // a company's long Arabic name before the pleading's: two bytes a letter
+    const QString client = QString(QStringLiteral("الشركة الوطنية للنقل البحري ")).repeated(6);
+    for (const QString &name : {client + QStringLiteral("عريضة.doc"), QString(QChar(0x0639)).repeated(300) + QStringLiteral(".docx"),
+                                QStringLiteral("😀").repeated(120) + QStringLiteral(".pdf")}) {
+        const QString safe = maktab::safeFileName(name);
+        QVERIFY2(safe.endsWith(name.mid(name.lastIndexOf(QLatin1Char('.')))), qPrintable(safe));
+        const qsizetype dot = safe.lastIndexOf(QLatin1Char('.'));
+        QVERIFY(dot > 0 && !safe.at(dot - 1).isHighSurrogate());
+        QFile f(dir.filePath(safe));
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
+    }
 }
 
 void TstDocumentStore::withExtension_data()
