@@ -56,7 +56,9 @@ inline void answerChooser(ScriptedPrompter &p, const QString &docName, const QSt
 inline void answerEditing(ScriptedPrompter &p)
 {
     p.answerDialog([](QDialog *d) {
-        QTest::qWaitFor([d] { return d->result() == QDialog::Accepted; }, 20000);
+        // A window still open after the wait is answered as rejected, which fails the test that expected it stored.
+        if (!QTest::qWaitFor([d] { return d->result() == QDialog::Accepted; }, 20000))
+            qWarning("the editing window did not end within 20 s");
         return d->result();
     });
 }
