@@ -353,11 +353,26 @@ QString CaseStore::listJoins()
         " LEFT JOIN `user` u ON u.Us_id = IF(a.af_user REGEXP '^[0-9]{1,9}$', a.af_user, NULL)");
 }
 
-BoundQuery CaseStore::tabPage(int state, int userId, const std::optional<CasePlace> &after)
+BoundQuery CaseStore::tabPage(int state, int userId, const std::optional<CasePlace> &after, int classe,
+                              const QVariant &nature)
 {
-    BoundQuery keys{QStringLiteral("SELECT s.s_dated, s.s_date, s.s_id FROM case_search s FORCE INDEX (case_search_arch)"
-                                   " WHERE s.s_arch = ? AND s.s_user > 0 AND (s.s_user = ? OR s.s_secret <> 1)"),
-                    {state, QString::number(userId)}};
+    // A walk of the index that holds the list's cases in its order.
+    const bool byNature = classe >= 0 && nature.isValid() && !nature.isNull();
+    const QString index = byNature ? QStringLiteral("case_search_nature")
+                          : classe >= 0 ? QStringLiteral("case_search_class")
+                                        : QStringLiteral("case_search_arch");
+    BoundQuery keys{QStringLiteral("SELECT s.s_dated, s.s_date, s.s_id FROM case_search s FORCE INDEX (%1) WHERE s.s_arch = ?").arg(index),
+                    {state}};
+    if (classe >= 0) {
+        keys.statement += QStringLiteral(" AND s.s_class = ?");
+        keys.values << classe;
+    }
+    if (byNature) {
+        keys.statement += QStringLiteral(" AND s.s_nature = ?");
+        keys.values << nature;
+    }
+    keys.statement += QStringLiteral(" AND s.s_user > 0 AND (s.s_user = ? OR s.s_secret <> 1)");
+    keys.values << QString::number(userId);
     if (after) {
         keys.statement += QStringLiteral(" AND (s.s_dated < ? OR (s.s_dated = ? AND (s.s_date < ? OR (s.s_date = ? AND s.s_id < ?))))");
         keys.values << int(after->dated) << int(after->dated) << after->date << after->date << after->id;

@@ -129,10 +129,11 @@ public:
     // hearing, cases without one first, then the key); `condition` from
     // CaseSearch::condition. Columns: browserFields().
     static BoundQuery searchPage(const BoundQuery &condition, const std::optional<CasePlace> &after);
-    // A state tab over all classes a page at a time, latest hearing first (cases
-    // without one last), then the key: the same cases as tabQuery, read from the
-    // tables and case_search instead of the view. Columns: browserFields().
-    static BoundQuery tabPage(int state, int userId, const std::optional<CasePlace> &after);
+    // A state tab a page at a time, latest hearing first (cases without one
+    // last), then the key: the same cases as tabQuery, read from the tables and
+    // case_search instead of the view. Columns: browserFields().
+    static BoundQuery tabPage(int state, int userId, const std::optional<CasePlace> &after, int classe = -1,
+                              const QVariant &nature = QVariant());
     // Joins giving, for affaire `a`, the names vaffaire shows: client `c` (live
     // clients only), nature `n`, court `co` and lawyer `u`.
     static QString listJoins();

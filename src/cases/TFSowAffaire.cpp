@@ -345,8 +345,10 @@ void TFSowAffaire::runTabPages()
 {
     const int state = m_mode;
     const int user = userId();
-    runPages([state, user](const std::optional<CasePlace> &after) { return CaseStore::tabPage(state, user, after); },
-             CaseStore::tabQuery(state, -1, QVariant(), user));
+    const int classe = m_classe;
+    const QVariant nature = m_classe >= 0 ? m_nature : QVariant();
+    runPages([=](const std::optional<CasePlace> &after) { return CaseStore::tabPage(state, user, after, classe, nature); },
+             CaseStore::tabQuery(state, classe, nature, user));
 }
 
 void TFSowAffaire::showRows()
@@ -440,10 +442,7 @@ void TFSowAffaire::tabChanged()
 {
     m_mode = m_tabs->currentIndex() + 1;
     showBarStatus();
-    if (m_classe < 0)
-        runTabPages();
-    else
-        run(CaseStore::tabQuery(m_mode, m_classe, m_nature, userId()));
+    runTabPages();
     applyTabConfig();
 }
 

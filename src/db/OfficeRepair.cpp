@@ -215,8 +215,8 @@ void rebuildCaseSearch(const QSqlDatabase &db)
     sql::execPlain(db, QStringLiteral("START TRANSACTION"));
     try {
         sql::execPlain(db, QStringLiteral("DELETE FROM case_search"));
-        sql::execPlain(db, QStringLiteral("INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, s_img) "
-                                          "SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, SearchImage(s_text) "
+        sql::execPlain(db, QStringLiteral("INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_class, s_nature, s_text, s_img) "
+                                          "SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_class, s_nature, s_text, SearchImage(s_text) "
                                           "FROM vcase_search"));
         sql::execPlain(db, QStringLiteral("COMMIT"));
     } catch (const DbError &) {
@@ -238,7 +238,22 @@ QString ensureCaseSearch(const QSqlDatabase &db, bool refill)
             done << QStringLiteral("index ") + name + QStringLiteral(" added");
         }
     }
-    if (!tableExists(db, office, QStringLiteral("case_search"))) {
+    const bool sectioned = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? "
+                                                          "AND TABLE_NAME = 'case_search' AND COLUMN_NAME = 's_nature'"),
+                                       {office})
+                               .toInt()
+                           > 0;
+    if (tableExists(db, office, QStringLiteral("case_search")) && !sectioned) {
+        // An office from before the lists' classes were kept: the table and the
+        // view, routine and trigger that write it are made again.
+        for (const char *drop : {"DROP TRIGGER IF EXISTS taffaire_search_upd", "DROP PROCEDURE IF EXISTS RefreshCaseSearch",
+                                 "DROP VIEW IF EXISTS vcase_search", "DROP TABLE case_search"})
+            sql::execPlain(db, QString::fromLatin1(drop));
+        sql::execPlain(db, baseTableStatement(QStringLiteral("case_search")));
+        createMissingBaseObjects(db);
+        refill = true;
+        done << QStringLiteral("search table made again with the lists' classes");
+    } else if (!tableExists(db, office, QStringLiteral("case_search"))) {
         sql::execPlain(db, baseTableStatement(QStringLiteral("case_search")));
         done << QStringLiteral("search table created");
     }

@@ -98,6 +98,7 @@ int staleSearchRows(const QSqlDatabase &db)
                                "SELECT (SELECT COUNT(*) FROM vcase_search v LEFT JOIN case_search s ON s.s_id = v.s_id"
                                " WHERE s.s_id IS NULL OR NOT (s.s_dated <=> v.s_dated AND s.s_date <=> v.s_date"
                                " AND BINARY s.s_user <=> BINARY v.s_user AND s.s_secret <=> v.s_secret AND s.s_arch <=> v.s_arch"
+                               " AND s.s_class <=> v.s_class AND s.s_nature <=> v.s_nature"
                                " AND BINARY s.s_text <=> BINARY v.s_text AND s.s_img <=> SearchImage(v.s_text)))"
                                " + (SELECT COUNT(*) FROM case_search s LEFT JOIN vcase_search v ON v.s_id = s.s_id"
                                " WHERE v.s_id IS NULL)"))
@@ -232,8 +233,8 @@ void TstCaseSearch::randomWrite()
              {qint64(500 + m_rand.bounded(kNames.size())), qint64(700 + m_rand.bounded(kCourts.size())), anyCase()});
         break;
     case 3:
-        exec(m_db, QStringLiteral("UPDATE affaire SET af_user = ?, af_secret = 1 - af_secret, af_Arch = 1 + (af_Arch % 4)"
-                                  " WHERE af_Id = ?"),
+        exec(m_db, QStringLiteral("UPDATE affaire SET af_user = ?, af_secret = 1 - af_secret, af_Arch = 1 + (af_Arch % 4),"
+                                  " af_Class = (af_Class + 1) % 3, Af_Nature = 1 + af_Id % 2 WHERE af_Id = ?"),
              {m_rand.bounded(2) ? QStringLiteral("1") : QStringLiteral("2"), anyCase()});
         break;
     case 4:
@@ -348,38 +349,45 @@ void TstCaseSearch::sameCasesAsTheStatement()
     compareAll("after writes on the restored office");
 }
 
-// A state tab read a page at a time from the tables holds the rows the view gives, in its order.
+// A state tab read a page at a time from the tables holds the rows the view gives, in its order:
+// over all classes, in a section, and in a section's nature.
 void TstCaseSearch::browserTabsPageThroughTheViewsCases()
 {
     generate(260);
     exec(m_db, QStringLiteral("UPDATE affaire SET af_Arch = 2 WHERE af_Id % 7 <> 0"));
+    exec(m_db, QStringLiteral("UPDATE affaire SET af_Class = af_Id % 3, Af_Nature = 1 + af_Id % 2"));
     const int idCol = CaseStore::browserFields().indexOf(QStringLiteral("af_Id"));
     const int dateCol = CaseStore::browserFields().indexOf(QStringLiteral("FDATE"));
+    const QList<std::pair<int, QVariant>> sections{{-1, QVariant()}, {1, QVariant()}, {2, QVariant(2)}};
     for (int state = 1; state <= 4; ++state) {
         for (int user : {1, 2}) {
-            BoundQuery whole = CaseStore::tabQuery(state, -1, QVariant(), user);
-            whole.statement.replace(QStringLiteral("ORDER BY FDATE DESC"), QStringLiteral("ORDER BY FDATE DESC, af_Id DESC"));
-            QSqlQuery q = whole.run(m_db);
-            const QList<RowPagesModel::Row> want = RowPagesModel::read(q);
-            QList<RowPagesModel::Row> got;
-            std::optional<CasePlace> after;
-            for (;;) {
-                QSqlQuery p = CaseStore::tabPage(state, user, after).run(m_db);
-                QCOMPARE(p.record().count(), CaseStore::browserFields().size());
-                const QList<RowPagesModel::Row> page = RowPagesModel::read(p);
-                got << page;
-                if (page.size() < CaseSearch::kPageSize)
-                    break;
-                after = CasePlace::of(page.last().at(dateCol), page.last().at(idCol).toLongLong());
+            for (const auto &[classe, nature] : sections) {
+                BoundQuery whole = CaseStore::tabQuery(state, classe, nature, user);
+                whole.statement.replace(QStringLiteral("ORDER BY FDATE DESC"), QStringLiteral("ORDER BY FDATE DESC, af_Id DESC"));
+                QSqlQuery q = whole.run(m_db);
+                const QList<RowPagesModel::Row> want = RowPagesModel::read(q);
+                QList<RowPagesModel::Row> got;
+                std::optional<CasePlace> after;
+                for (;;) {
+                    QSqlQuery p = CaseStore::tabPage(state, user, after, classe, nature).run(m_db);
+                    QCOMPARE(p.record().count(), CaseStore::browserFields().size());
+                    const QList<RowPagesModel::Row> page = RowPagesModel::read(p);
+                    got << page;
+                    if (page.size() < CaseSearch::kPageSize)
+                        break;
+                    after = CasePlace::of(page.last().at(dateCol), page.last().at(idCol).toLongLong());
+                }
+                QCOMPARE(got.size(), want.size());
+                for (int i = 0; i < got.size(); ++i)
+                    for (int c = 0; c < got[i].size(); ++c)
+                        QVERIFY2(got[i][c].toString() == want[i][c].toString(),
+                                 qPrintable(QStringLiteral("state %1, user %2, class %3, row %4, %5").arg(state).arg(user)
+                                                .arg(classe).arg(i).arg(CaseStore::browserFields().at(c))));
+                if (state == 2 && classe < 0)
+                    QVERIFY(got.size() > CaseSearch::kPageSize);
+                if (state == 2)
+                    QVERIFY(!got.isEmpty());
             }
-            QCOMPARE(got.size(), want.size());
-            for (int i = 0; i < got.size(); ++i)
-                for (int c = 0; c < got[i].size(); ++c)
-                    QVERIFY2(got[i][c].toString() == want[i][c].toString(),
-                             qPrintable(QStringLiteral("state %1, user %2, row %3, %4").arg(state).arg(user).arg(i)
-                                            .arg(CaseStore::browserFields().at(c))));
-            if (state == 2)
-                QVERIFY(got.size() > CaseSearch::kPageSize);
         }
     }
 }
@@ -420,6 +428,8 @@ void TstCaseSearch::repairRefillsTheTable_data()
     QTest::newRow("table missing") << QStringLiteral("DROP TABLE case_search");
     QTest::newRow("rows missing") << QStringLiteral("DELETE FROM case_search LIMIT 7");
     QTest::newRow("extra row") << QStringLiteral("INSERT INTO case_search (s_dated, s_date, s_id) VALUES (0, '1000-01-01', 42)");
+    // an office whose search table did not keep the lists' classes yet
+    QTest::newRow("older table") << QStringLiteral("ALTER TABLE case_search DROP COLUMN s_class, DROP COLUMN s_nature");
 }
 
 void TstCaseSearch::repairRefillsTheTable()
@@ -434,6 +444,7 @@ void TstCaseSearch::repairRefillsTheTable()
     // and the triggers keep it from there
     randomWrite();
     exec(m_db, QStringLiteral("UPDATE client SET Cl_Nom = 'اسم جديد' WHERE Cl_Id = 501"));
+    exec(m_db, QStringLiteral("UPDATE affaire SET af_Class = 2, Af_Nature = 2 WHERE af_Id = 1003"));
     QCOMPARE(staleSearchRows(m_db), 0);
     QCOMPARE(db::repairOffice(m_params).caseSearch, QString());
 }

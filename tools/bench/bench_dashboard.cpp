@@ -286,6 +286,9 @@ int main(int argc, char **argv)
         DbParams params = test::serverParams();
         params.database = QString::fromLocal8Bit(argv[1]);
         db = test::openConnection(params, QStringLiteral("bench"));
+        // made by an older build, perhaps
+        db::createMissingBaseObjects(db);
+        db::ensureCaseSearch(db);
     } else {
         std::printf("generating the office...\n");
         DbParams params;
@@ -348,6 +351,27 @@ int main(int argc, char **argv)
                    return fetchLiteral(db, QStringLiteral("SELECT * from vaffaire where af_Arch=%1 and  af_user > 0  and "
                                                           "Get_permission(af_id,1) order by FDATE DESC").arg(state));
                },
+               [&] { return lookup(db, page); });
+    }
+    // A section's tab: one class, then one of its natures, then a nature none of its cases has.
+    const struct {
+        const char *name;
+        int classe;
+        QVariant nature;
+    } sections[] = {{"browser tab 4, class 3", 3, QVariant()},
+                    {"browser tab 4, class 3, nature 5", 3, 5},
+                    {"browser tab 4, class 3, empty nature", 3, 999}};
+    for (const auto &section : sections) {
+        auto firstPage = [&] {
+            QSqlQuery q = CaseStore::tabPage(4, 1, std::nullopt, section.classe, section.nature).run(db);
+            QList<qint64> ids;
+            while (q.next())
+                ids << q.value(QStringLiteral("af_Id")).toLongLong();
+            return ids;
+        };
+        const QList<qint64> page = firstPage();
+        report(section.name, runs, [&] { return int(firstPage().size()); },
+               [&] { return fetchAll(db, CaseStore::tabQuery(4, section.classe, section.nature, 1)); },
                [&] { return lookup(db, page); });
     }
     for (const QString text : {QStringLiteral("1بن علي 7920"), QStringLiteral("قاسمي"), QStringLiteral("zzz")}) {

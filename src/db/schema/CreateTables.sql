@@ -420,10 +420,15 @@ CREATE TABLE `case_search` (
   `s_user` varchar(20) DEFAULT NULL,
   `s_secret` int(11) NOT NULL DEFAULT 0,
   `s_arch` int(11) NOT NULL DEFAULT 1,
+  `s_class` int(11) DEFAULT NULL,
+  `s_nature` int(11) DEFAULT NULL,
   `s_text` varchar(1300) DEFAULT NULL,
   `s_img` varbinary(1300) DEFAULT NULL,
   PRIMARY KEY (`s_dated`, `s_date`, `s_id`),
   UNIQUE KEY `case_search_id` (`s_id`),
-  -- a state's cases in list order (the key's columns follow in the index)
-  KEY `case_search_arch` (`s_arch`)
+  -- a state's cases in list order (the key's columns follow in the index),
+  -- over all classes, in one class, and in one of its natures
+  KEY `case_search_arch` (`s_arch`),
+  KEY `case_search_class` (`s_arch`, `s_class`),
+  KEY `case_search_nature` (`s_arch`, `s_class`, `s_nature`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

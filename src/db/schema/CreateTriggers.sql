@@ -74,18 +74,18 @@ CREATE PROCEDURE `RefreshCaseSearch`(IN p_kind CHAR(1), IN p_key BIGINT)
 BEGIN
   IF p_kind = 'a' THEN
     DELETE FROM case_search WHERE s_id = p_key;
-    INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, s_img)
-    SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, SearchImage(s_text)
+    INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_class, s_nature, s_text, s_img)
+    SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_class, s_nature, s_text, SearchImage(s_text)
       FROM vcase_search WHERE s_id = p_key;
   ELSEIF p_kind = 'c' THEN
     DELETE s FROM case_search s JOIN affaire a ON a.af_Id = s.s_id WHERE a.af_Client = p_key;
-    INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, s_img)
-    SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, SearchImage(s_text)
+    INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_class, s_nature, s_text, s_img)
+    SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_class, s_nature, s_text, SearchImage(s_text)
       FROM vcase_search WHERE v_client = p_key;
   ELSEIF p_kind = 't' THEN
     DELETE s FROM case_search s JOIN affaire a ON a.af_Id = s.s_id WHERE a.Af_Lieu = p_key;
-    INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, s_img)
-    SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_text, SearchImage(s_text)
+    INSERT INTO case_search (s_dated, s_date, s_id, s_user, s_secret, s_arch, s_class, s_nature, s_text, s_img)
+    SELECT s_dated, s_date, s_id, s_user, s_secret, s_arch, s_class, s_nature, s_text, SearchImage(s_text)
       FROM vcase_search WHERE v_court = p_key;
   END IF;
 END
@@ -456,7 +456,8 @@ BEGIN
           AND NEW.af_Contre <=> OLD.af_Contre AND NEW.af_objectife <=> OLD.af_objectife
           AND NEW.af_NumCourt <=> OLD.af_NumCourt AND NEW.Af_Lieu <=> OLD.Af_Lieu
           AND NEW.af_user <=> OLD.af_user AND NEW.af_secret <=> OLD.af_secret
-          AND NEW.af_Arch <=> OLD.af_Arch AND NEW.deleted <=> OLD.deleted) THEN
+          AND NEW.af_Arch <=> OLD.af_Arch AND NEW.af_Class <=> OLD.af_Class AND NEW.Af_Nature <=> OLD.Af_Nature
+          AND NEW.deleted <=> OLD.deleted) THEN
     CALL RefreshCaseSearch('a', NEW.af_Id);
   END IF;
 END

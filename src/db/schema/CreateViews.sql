@@ -66,6 +66,7 @@ CREATE VIEW `vcase_search` AS
 SELECT r.ReDate IS NOT NULL AS `s_dated`,
        IFNULL(r.ReDate, '1000-01-01') AS `s_date`,
        a.af_Id AS `s_id`, a.af_user AS `s_user`, a.af_secret AS `s_secret`, a.af_Arch AS `s_arch`,
+       a.af_Class AS `s_class`, a.Af_Nature AS `s_nature`,
        SearchKey(CONCAT(a.af_Num, c.Cl_Nom, c.Cl_Prenom, a.af_TypeClient, a.af_Contre, a.af_objectife,
                         CONCAT(a.af_Anne, '/', a.af_Num), IFNULL(a.af_NumCourt, ''), IFNULL(r.ReDate, ''),
                         IFNULL(a.Af_Lieu, ''), IFNULL(co.Co_Nom, ''))) AS `s_text`,
