@@ -284,11 +284,13 @@ QStringList CaseStore::browserTitles()
 namespace {
 QString browserSelect() { return QStringLiteral("SELECT ") + selectList(CaseStore::browserFields()) + QStringLiteral(" FROM vaffaire WHERE"); }
 
-// Text searched by the case picker; the separator keeps a match inside one field.
+// Text searched by the case picker: its fields joined as they stand, so a text
+// may run from one into the next, and a case missing one of the first six never matches.
 BoundQuery searchCondition(const QString &typed)
 {
-    return search::likeCondition(QStringLiteral("CONCAT_WS(CHAR(10), af_Num, Clnom, Cl_Prenom, af_TypeClient, af_Contre, "
-                                                "af_objectife, Fnum, af_NumCourt, FDATE, Af_Lieu, CONom)"),
+    return search::likeCondition(QStringLiteral("CONCAT(af_Num, Clnom, Cl_Prenom, af_TypeClient, af_Contre, af_objectife, "
+                                                "IFNULL(Fnum, ''), IFNULL(af_NumCourt, ''), IFNULL(FDATE, ''), "
+                                                "IFNULL(Af_Lieu, ''), IFNULL(CONom, ''))"),
                                  typed);
 }
 

@@ -211,6 +211,9 @@ void TstCaseArchive::pickerSearch()
     QCOMPARE(picker.visibleRows(), 0);
     child<QLineEdit>(&picker, "EditSearch")->setText(QStringLiteral("بيع 1"));
     QCOMPARE(picker.visibleRows(), 11);   // 1, 10 ... 19
+    // the fields run into each other: the opponent, then the subject
+    child<QLineEdit>(&picker, "EditSearch")->setText(QStringLiteral("خصمبيع 2"));
+    QCOMPARE(picker.visibleRows(), 6);    // 2, 20 ... 24
 }
 
 QTEST_MAIN(TstCaseArchive)
