@@ -387,6 +387,162 @@ void addValue(Json &row, const ColumnShape &c, const QVariant &v)
     }
 }
 
+QByteArray sha1(const char *data, size_t size)
+{
+    return QCryptographicHash::hash(QByteArrayView(data, qsizetype(size)), QCryptographicHash::Sha1);
+}
+
+// A row as this installation holds it: key, stamp, wire text and digests.
+struct LocalRow {
+    QString key;
+    std::string updatedAt;
+    std::string text;     // the row's JSON as the push writes it
+    QByteArray rowDigest; // SHA-1 of text (its updated_at included)
+    QByteArray docDigest; // SHA-1 of its document; null without one
+};
+
+// Where a table's key, stamp and document sit among its selected columns.
+struct TableShape {
+    std::vector<ColumnShape> columns;
+    int key = -1;
+    int stamp = -1;
+    int document = -1;
+};
+
+TableShape tableShape(const QString &table, const QSqlRecord &record)
+{
+    TableShape s;
+    s.columns = shapeOf(record);
+    const std::string name = table.toStdString();
+    const std::string_view k = keyOf(name);
+    const QString key = QString::fromLatin1(k.data(), qsizetype(k.size()));
+    for (int i = 0; i < record.count(); ++i) {
+        const QString column = record.fieldName(i);
+        if (column.compare(key, Qt::CaseInsensitive) == 0)
+            s.key = i;
+        else if (column.compare(QLatin1String("updated_at"), Qt::CaseInsensitive) == 0)
+            s.stamp = i;
+        else if (isBlobColumn(name, column.toStdString()))
+            s.document = i;
+    }
+    return s;
+}
+
+LocalRow readRow(const TableShape &s, const QSqlQuery &q)
+{
+    Json row = Json::object();
+    for (size_t i = 0; i < s.columns.size(); ++i)
+        addValue(row, s.columns[i], q.value(int(i)));
+    LocalRow r;
+    if (s.key >= 0)
+        r.key = q.value(s.key).toString();
+    if (s.stamp >= 0) {
+        const auto it = row.find(s.columns[size_t(s.stamp)].name);
+        if (it != row.end() && it->is_string())
+            r.updatedAt = it->get<std::string>();
+    }
+    r.text = TQoSyncClient::toWire(row);
+    r.rowDigest = sha1(r.text.data(), r.text.size());
+    if (s.document >= 0 && !q.isNull(s.document)) {
+        const QByteArray bytes = q.value(s.document).toByteArray();
+        r.docDigest = sha1(bytes.constData(), size_t(bytes.size()));
+    }
+    return r;
+}
+
+QString marks(qsizetype count)
+{
+    QString m;
+    m.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i)
+        m += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return m;
+}
+
+// The rows of `table` with these keys, by key.
+QHash<QString, LocalRow> localRows(const QSqlDatabase &db, const QString &table, const QStringList &keys)
+{
+    QHash<QString, LocalRow> out;
+    if (keys.isEmpty())
+        return out;
+    const std::string_view k = keyOf(table.toStdString());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    must(q, q.prepare(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" WHERE ")
+                      + quoted(QString::fromLatin1(k.data(), qsizetype(k.size()))) + QStringLiteral(" IN (")
+                      + marks(keys.size()) + QLatin1Char(')')));
+    for (const QString &key : keys)
+        q.addBindValue(key);
+    must(q, q.exec());
+    const TableShape shape = tableShape(table, q.record());
+    while (q.next()) {
+        LocalRow row = readRow(shape, q);
+        out.insert(row.key, std::move(row));
+    }
+    return out;
+}
+
+// What was last sent or received of these rows: key -> (row digest, document digest).
+using Remembered = QHash<QString, std::pair<QByteArray, QByteArray>>;
+
+Remembered rememberedVersions(const QSqlDatabase &db, const QString &table, const QStringList &keys)
+{
+    Remembered out;
+    if (keys.isEmpty())
+        return out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    must(q, q.prepare(QStringLiteral("SELECT row_key, row_digest, doc_digest FROM sync_versions WHERE table_name = ? AND row_key IN (")
+                      + marks(keys.size()) + QLatin1Char(')')));
+    q.addBindValue(table);
+    for (const QString &key : keys)
+        q.addBindValue(key);
+    must(q, q.exec());
+    while (q.next())
+        out.insert(q.value(0).toString(), {q.value(1).toByteArray(), q.value(2).toByteArray()});
+    return out;
+}
+
+bool sameAsRemembered(const Remembered &remembered, const LocalRow &row)
+{
+    const auto it = remembered.find(row.key);
+    return it != remembered.end() && it->first == row.rowDigest && it->second == row.docDigest;
+}
+
+// Remembers these rows as sent or received, in multi-row statements.
+template <typename Rows>
+void rememberVersions(const QSqlDatabase &db, const QString &table, const Rows &rows)
+{
+    constexpr qsizetype kSlice = 300;
+    std::vector<const LocalRow *> keyed;
+    for (const LocalRow &row : rows)
+        if (!row.key.isEmpty())
+            keyed.push_back(&row);
+    for (size_t from = 0; from < keyed.size(); from += kSlice) {
+        const size_t to = std::min(keyed.size(), from + size_t(kSlice));
+        QString statement = QStringLiteral("INSERT INTO sync_versions (table_name, row_key, row_digest, doc_digest) VALUES ");
+        for (size_t i = from; i < to; ++i)
+            statement += i == from ? QStringLiteral("(?,?,?,?)") : QStringLiteral(",(?,?,?,?)");
+        statement += QStringLiteral(" ON DUPLICATE KEY UPDATE row_digest = VALUES(row_digest), doc_digest = VALUES(doc_digest)");
+        QSqlQuery q(db);
+        must(q, q.prepare(statement));
+        for (size_t i = from; i < to; ++i) {
+            q.addBindValue(table);
+            q.addBindValue(keyed[i]->key);
+            q.addBindValue(keyed[i]->rowDigest);
+            q.addBindValue(keyed[i]->docDigest.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(keyed[i]->docDigest));
+        }
+        must(q, q.exec());
+    }
+}
+
+QString localNow(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    must(q, q.exec(QStringLiteral("SELECT NOW()")));
+    return q.next() ? q.value(0).toDateTime().toString(kTimeFormat) : QString();
+}
+
 } // namespace
 
 Json TQoSyncClient::RowToJson(const QSqlRecord &record) const
@@ -411,9 +567,44 @@ QString TQoSyncClient::PushChunk(const QString &table, const Json &rows, const J
     return jsonStr(HttpJson(QStringLiteral("POST"), QStringLiteral("/api/sync/push"), &body), "server_time");
 }
 
+QString TQoSyncClient::pushRows(const QString &table, const std::vector<std::string> &rows)
+{
+    // The body PushChunk would write, put together from the rows' own texts.
+    std::string body = "{\"device_id\":" + std::to_string(FDeviceId) + ",\"tables\":{" + toWire(table.toStdString())
+                       + ":{\"rows\":[";
+    size_t size = body.size() + 32;
+    for (const std::string &row : rows)
+        size += row.size() + 1;
+    body.reserve(size);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i)
+            body += ',';
+        body += rows[i];
+    }
+    body += "],\"deletions\":[]}}}";
+    return jsonStr(HttpJsonStr(QStringLiteral("POST"), QStringLiteral("/api/sync/push"), QByteArray::fromStdString(body)),
+                   "server_time");
+}
+
 void TQoSyncClient::PushAll()
 {
     QString newCursor;
+    // The window of candidates is taken on the office's own clock, from the
+    // start of the previous complete push: an edit made while a push runs is
+    // a candidate next time. A candidate goes only when it differs from what
+    // was last sent or received, so the window may be generous.
+    const QString startedAt = localNow(m_db);
+    const bool firstPush = FLastPushCursor.isEmpty();
+    QString from;
+    if (!firstPush) {
+        QSqlQuery m(m_db);
+        must(m, m.exec(QStringLiteral("SELECT local_push_mark FROM sync_config WHERE id = 1")));
+        if (m.next()) {
+            const QString mark = timeText(m.value(0));
+            if (!mark.isEmpty())
+                from = QDateTime::fromString(mark, kTimeFormat).addSecs(-kPushMarginSeconds).toString(kTimeFormat);
+        }
+    }
     const int count = int(kSyncTables.size());
     int step = 0;
     for (const SyncTable &t : kSyncTables) {
@@ -421,33 +612,59 @@ void TQoSyncClient::PushAll()
         DoProgress(QStringLiteral("push"), ++step, count);
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        if (FLastPushCursor.isEmpty()) {
+        if (from.isEmpty()) {
             must(q, q.exec(QStringLiteral("SELECT * FROM ") + quoted(table)));
         } else {
-            must(q, q.prepare(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" WHERE updated_at > :c")));
-            q.bindValue(QStringLiteral(":c"), FLastPushCursor);
+            must(q, q.prepare(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" WHERE updated_at >= :c")));
+            q.bindValue(QStringLiteral(":c"), from);
             must(q, q.exec());
         }
-        Json batch = Json::array();
         auto send = [&](const Json &rows, const Json &deletions) {
             const QString serverTime = PushChunk(table, rows, deletions);
             if (!serverTime.isEmpty())
                 newCursor = serverTime;
         };
-        // The columns' shape is read once per table, the values row by row.
-        const std::vector<ColumnShape> shape = shapeOf(q.record());
-        while (q.next()) {
-            Json row = Json::object();
-            for (size_t i = 0; i < shape.size(); ++i)
-                addValue(row, shape[i], q.value(int(i)));
-            batch.push_back(std::move(row));
-            if (batch.size() == BATCH) {
-                send(batch, Json::array());
-                batch = Json::array();
+        std::vector<LocalRow> outgoing;
+        auto sendOutgoing = [&] {
+            std::vector<std::string> texts;
+            texts.reserve(outgoing.size());
+            for (const LocalRow &row : outgoing)
+                texts.push_back(row.text);
+            const QString serverTime = pushRows(table, texts);
+            if (!serverTime.isEmpty())
+                newCursor = serverTime;
+            rememberVersions(m_db, table, outgoing);
+            outgoing.clear();
+        };
+        std::vector<LocalRow> candidates;
+        auto sift = [&] {
+            // A first push sends every row; a later one what changed since it was last sent or received.
+            Remembered remembered;
+            if (!firstPush) {
+                QStringList keys;
+                for (const LocalRow &row : candidates)
+                    keys << row.key;
+                remembered = rememberedVersions(m_db, table, keys);
             }
+            for (LocalRow &row : candidates) {
+                if (!firstPush && sameAsRemembered(remembered, row))
+                    continue;
+                outgoing.push_back(std::move(row));
+                if (outgoing.size() == size_t(BATCH))
+                    sendOutgoing();
+            }
+            candidates.clear();
+        };
+        // The columns' shape is read once per table, the values row by row.
+        const TableShape shape = tableShape(table, q.record());
+        while (q.next()) {
+            candidates.push_back(readRow(shape, q));
+            if (candidates.size() == size_t(BATCH))
+                sift();
         }
-        if (!batch.empty())
-            send(batch, Json::array());
+        sift();
+        if (!outgoing.empty())
+            sendOutgoing();
 
         // Deletions made outside the soft-delete scheme; a failure here skips them this time.
         try {
@@ -473,6 +690,10 @@ void TQoSyncClient::PushAll()
     if (!newCursor.isEmpty())
         FLastPushCursor = newCursor;
     SaveConfig();
+    QSqlQuery started(m_db);
+    must(started, started.prepare(QStringLiteral("UPDATE sync_config SET local_push_mark = ? WHERE id = 1")));
+    started.addBindValue(timeValue(startedAt));
+    must(started, started.exec());
 }
 
 void TQoSyncClient::PullAll()
@@ -492,10 +713,13 @@ void TQoSyncClient::PullAll()
             const auto content = tables->find(std::string(t.name));
             if (content == tables->end() || !content->is_object())
                 continue;
-            if (const auto rows = content->find("rows"); rows != content->end() && rows->is_array())
+            if (const auto rows = content->find("rows"); rows != content->end() && rows->is_array()) {
+                std::vector<const Json *> objects;
                 for (const Json &row : *rows)
                     if (row.is_object())
-                        ApplyRow(table, row);
+                        objects.push_back(&row);
+                applyPulledRows(table, objects);
+            }
             if (const auto keys = content->find("deletions"); keys != content->end() && keys->is_array())
                 for (const Json &key : *keys)
                     ApplyDeletion(table, key.is_string() ? QString::fromStdString(key.get<std::string>())
@@ -504,6 +728,34 @@ void TQoSyncClient::PullAll()
     }
     FLastPullCursor = serverTime;
     SaveConfig();
+}
+
+void TQoSyncClient::applyPulledRows(const QString &table, const std::vector<const Json *> &rows)
+{
+    if (!isSyncTable(table.toStdString()))
+        return;
+    const std::string key(keyOf(table.toStdString()));
+    for (size_t from = 0; from < rows.size(); from += size_t(BATCH)) {
+        const size_t to = std::min(rows.size(), from + size_t(BATCH));
+        QStringList keys;
+        for (size_t i = from; i < to; ++i)
+            keys << jsonStr(*rows[i], key.c_str());
+        keys.removeAll(QString());
+        const QHash<QString, LocalRow> local = localRows(m_db, table, keys);
+        const Remembered remembered = rememberedVersions(m_db, table, keys);
+        QStringList applied;
+        for (size_t i = from; i < to; ++i) {
+            const QString k = jsonStr(*rows[i], key.c_str());
+            // A local edit not sent yet, as new as the pulled version or newer, stays; the next push sends it.
+            if (const auto mine = local.find(k); mine != local.end() && !sameAsRemembered(remembered, *mine)
+                && mine->updatedAt >= jsonStr(*rows[i], "updated_at").toStdString())
+                continue;
+            ApplyRow(table, *rows[i]);
+            if (!k.isEmpty())
+                applied << k;
+        }
+        rememberVersions(m_db, table, localRows(m_db, table, applied));
+    }
 }
 
 QStringList TQoSyncClient::tableColumns(const QString &table)
@@ -571,6 +823,11 @@ void TQoSyncClient::ApplyDeletion(const QString &table, const QString &key)
                       + quoted(QString::fromLatin1(k.data(), qsizetype(k.size()))) + QStringLiteral(" = :id")));
     q.bindValue(QStringLiteral(":id"), key);
     must(q, q.exec());
+    QSqlQuery forget(m_db);
+    must(forget, forget.prepare(QStringLiteral("DELETE FROM sync_versions WHERE table_name = ? AND row_key = ?")));
+    forget.addBindValue(table);
+    forget.addBindValue(key);
+    must(forget, forget.exec());
 }
 
 QStringList TQoSyncClient::BlobColumns(const QString &table)
@@ -623,6 +880,13 @@ void TQoSyncClient::DownloadBlob(const QString &table, const QString &column, co
     q.bindValue(QStringLiteral(":b"), bytes.isNull() ? QByteArray("", 0) : bytes);
     q.bindValue(QStringLiteral(":id"), key);
     must(q, q.exec());
+    // The document received is no local change to send back.
+    QSqlQuery v(m_db);
+    must(v, v.prepare(QStringLiteral("UPDATE sync_versions SET doc_digest = ? WHERE table_name = ? AND row_key = ?")));
+    v.addBindValue(sha1(bytes.constData(), size_t(bytes.size())));
+    v.addBindValue(table);
+    v.addBindValue(key);
+    must(v, v.exec());
 }
 
 void TQoSyncClient::SyncBlobs()
