@@ -1,5 +1,6 @@
 #include "sync/TQoSyncClient.h"
 
+#include "sync/Base64Text.h"
 #include "sync/SyncTables.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QUrl>
+#include <cstdlib>
 #include <httplib.h>
 #include <openssl/ssl.h>
 
@@ -135,15 +137,9 @@ std::string TQoSyncClient::toWire(const Json &value)
 
 QByteArray TQoSyncClient::base64Lines(const QByteArray &bytes)
 {
-    const QByteArray plain = bytes.toBase64();
-    QByteArray out;
-    out.reserve(plain.size() + plain.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < plain.size(); i += 76) {
-        if (i > 0)
-            out += "\r\n";
-        out += plain.mid(i, 76);
-    }
-    return out;
+    std::string out;
+    b64::append(out, bytes.constData(), size_t(bytes.size()), "\r\n");
+    return QByteArray::fromStdString(out);
 }
 
 Json TQoSyncClient::HttpJson(const QString &method, const QString &path, const Json *body)
@@ -154,6 +150,12 @@ Json TQoSyncClient::HttpJson(const QString &method, const QString &path, const J
 }
 
 Json TQoSyncClient::HttpJsonStr(const QString &method, const QString &path, const QByteArray &body)
+{
+    const Reply reply = transfer(method, path, std::string_view(body.constData(), size_t(body.size())));
+    return objectOf(reply, method, path);
+}
+
+TQoSyncClient::Reply TQoSyncClient::transfer(const QString &method, const QString &path, std::string_view body)
 {
     const QUrl base(FBaseURL);
     if (!base.isValid() || base.host().isEmpty()
@@ -189,21 +191,47 @@ Json TQoSyncClient::HttpJsonStr(const QString &method, const QString &path, cons
     const std::string target = (basePath + path).toStdString();
     const bool isGet = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
     const QString verb = isGet ? QStringLiteral("GET") : QStringLiteral("POST");
-    const httplib::Result result = isGet
-        ? client.Get(target.c_str(), headers)
-        : client.Post(target.c_str(), headers, body.isEmpty() ? std::string("{}") : body.toStdString(), "application/json");
+    Reply reply;
+    httplib::Result result{nullptr, httplib::Error::Unknown};
+    if (isGet) {
+        // A document's reply is several megabytes: read into one buffer of its announced size.
+        result = client.Get(
+            target.c_str(), headers,
+            [&](const httplib::Response &response) {
+                const size_t announced = size_t(std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr, 10));
+                reply.body.clear();
+                reply.body.reserve(std::min<size_t>(announced, size_t(1) << 30));
+                return true;
+            },
+            [&](const char *data, size_t size) {
+                reply.body.append(data, size);
+                return true;
+            });
+    } else {
+        const std::string_view sent = body.empty() ? std::string_view("{}") : body;
+        result = client.Post(target.c_str(), headers, sent.data(), sent.size(), "application/json");
+        if (result)
+            reply.body = std::move(result->body);
+    }
     if (!result)
         throw SyncError(QStringLiteral("تعذّر الاتصال بخادم المزامنة [%1 %2]: %3")
                             .arg(verb, path, QString::fromStdString(httplib::to_string(result.error()))));
-    const QString text = QString::fromUtf8(result->body.data(), qsizetype(result->body.size()));
-    if (result->status < 200 || result->status > 299)
-        throw SyncError(QStringLiteral("HTTP %1 [%2 %3]: %4").arg(result->status).arg(verb, path, snippet(text)));
-    Json parsed = Json::parse(result->body, nullptr, false);
+    reply.status = result->status;
+    if (reply.status < 200 || reply.status > 299)
+        throw SyncError(QStringLiteral("HTTP %1 [%2 %3]: %4").arg(reply.status).arg(verb, path, snippet(reply.text())));
+    return reply;
+}
+
+Json TQoSyncClient::objectOf(const Reply &reply, const QString &method, const QString &path)
+{
+    const QString verb = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 ? QStringLiteral("GET") : QStringLiteral("POST");
+    Json parsed = Json::parse(reply.body, nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object())
         return parsed;
+    const QString text = reply.text();
     if (!text.trimmed().isEmpty())
-        throw SyncError(QStringLiteral("استجابة ليست JSON [%1 %2] HTTP %3: %4").arg(verb, path).arg(result->status).arg(snippet(text)));
-    throw SyncError(QStringLiteral("استجابة فارغة [%1 %2] HTTP %3").arg(verb, path).arg(result->status));
+        throw SyncError(QStringLiteral("استجابة ليست JSON [%1 %2] HTTP %3: %4").arg(verb, path).arg(reply.status).arg(snippet(text)));
+    throw SyncError(QStringLiteral("استجابة فارغة [%1 %2] HTTP %3").arg(verb, path).arg(reply.status));
 }
 
 bool TQoSyncClient::Login(const QString &phone, const QString &password)
@@ -852,26 +880,35 @@ void TQoSyncClient::UploadBlob(const QString &table, const QString &column, cons
         return;
     const QByteArray bytes = q.value(0).toByteArray();
     q.finish();
-    // Written by hand: the Base64 text is large and needs no escaping beyond its line breaks.
-    QByteArray body;
-    const QByteArray data = base64Lines(bytes).replace("\r\n", "\\r\\n");
-    body.reserve(data.size() + 200);
-    body += "{\"table\":" + QByteArray::fromStdString(toWire(table.toStdString()));
-    body += ",\"column\":" + QByteArray::fromStdString(toWire(column.toStdString()));
-    body += ",\"source_id\":" + QByteArray::fromStdString(toWire(key.toStdString()));
-    body += ",\"data\":\"" + data + "\"}";
-    HttpJsonStr(QStringLiteral("POST"), QStringLiteral("/api/blob/upload"), body);
+    // Written by hand in one pass: the Base64 text needs no escaping beyond its line breaks.
+    std::string body = "{\"table\":" + toWire(table.toStdString()) + ",\"column\":" + toWire(column.toStdString())
+                       + ",\"source_id\":" + toWire(key.toStdString()) + ",\"data\":\"";
+    body.reserve(body.size() + size_t(bytes.size()) / 57 * 80 + 80);
+    b64::append(body, bytes.constData(), size_t(bytes.size()), "\\r\\n");
+    body += "\"}";
+    objectOf(transfer(QStringLiteral("POST"), QStringLiteral("/api/blob/upload"), body), QStringLiteral("POST"),
+             QStringLiteral("/api/blob/upload"));
 }
 
 void TQoSyncClient::DownloadBlob(const QString &table, const QString &column, const QString &key)
 {
-    const Json reply = HttpJson(QStringLiteral("GET"), QStringLiteral("/api/blob/download?table=") + table + QStringLiteral("&column=")
-                                                           + column + QStringLiteral("&source_id=")
-                                                           + QString::fromLatin1(QUrl::toPercentEncoding(key)));
-    const auto data = reply.find("data");
-    if (data == reply.end() || data->is_null())
-        return;
-    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(data->is_string() ? data->get<std::string>() : std::string()));
+    const QString path = QStringLiteral("/api/blob/download?table=") + table + QStringLiteral("&column=") + column
+                         + QStringLiteral("&source_id=") + QString::fromLatin1(QUrl::toPercentEncoding(key));
+    const Reply reply = transfer(QStringLiteral("GET"), path, {});
+    // The reply is read without a JSON tree when it is a plain {"data":"..."};
+    // any other shape goes through the full parser.
+    QByteArray bytes;
+    bool read = false;
+    if (const auto members = b64::flatStrings(reply.body))
+        if (const auto data = b64::member(*members, "data"))
+            read = b64::decode(*data, bytes, true);
+    if (!read) {
+        const Json parsed = objectOf(reply, QStringLiteral("GET"), path);
+        const auto data = parsed.find("data");
+        if (data == parsed.end() || data->is_null())
+            return;
+        bytes = QByteArray::fromBase64(QByteArray::fromStdString(data->is_string() ? data->get<std::string>() : std::string()));
+    }
     const std::string_view k = keyOf(table.toStdString());
     QSqlQuery q(m_db);
     must(q, q.prepare(QStringLiteral("UPDATE `") + table + QStringLiteral("` SET `") + column + QStringLiteral("` = :b WHERE ")
@@ -891,6 +928,7 @@ void TQoSyncClient::DownloadBlob(const QString &table, const QString &column, co
 
 void TQoSyncClient::SyncBlobs()
 {
+    b64::keepLargeBuffersInHeap();
     const int count = int(kSyncTables.size());
     int step = 0;
     for (const SyncTable &t : kSyncTables) {

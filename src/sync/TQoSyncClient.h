@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace maktab::sync {
@@ -105,6 +106,14 @@ public:
 private:
     void DoProgress(const QString &stage, int position, int max);
     QStringList tableColumns(const QString &table);
+    // A reply whose status is 2xx; its body as sent.
+    struct Reply {
+        int status = 0;
+        std::string body;
+        QString text() const { return QString::fromUtf8(body.data(), qsizetype(body.size())); }
+    };
+    Reply transfer(const QString &method, const QString &path, std::string_view body);
+    static Json objectOf(const Reply &reply, const QString &method, const QString &path);
     QString pushRows(const QString &table, const std::vector<std::string> &rows);
     void applyPulledRows(const QString &table, const std::vector<const Json *> &rows);
 
