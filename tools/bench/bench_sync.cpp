@@ -1,6 +1,7 @@
 // Times the cloud synchronisation against the reference service on loopback:
-// the push of 100,000 changed rows, and the reconciliation of 200 MB of
-// documents (uploaded by one installation, downloaded by another).
+// the first and a later push of 100,000 changed rows (BENCH_ROWS=N for
+// another number), and the reconciliation of 200 MB of documents (uploaded
+// by one installation, downloaded by another).
 #include "core/Sql.h"
 #include "support/SyncServiceProcess.h"
 #include "support/TestDb.h"
