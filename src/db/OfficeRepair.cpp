@@ -193,6 +193,18 @@ QString prepareSyncTables(const QSqlDatabase &db)
         sql::execPlain(db, baseTableStatement(QStringLiteral("sync_deletions")));
         done << QStringLiteral("sync_deletions added");
     }
+    if (!tableExists(db, office, QStringLiteral("sync_versions"))) {
+        sql::execPlain(db, baseTableStatement(QStringLiteral("sync_versions")));
+        done << QStringLiteral("sync_versions added");
+    }
+    const bool hasMark = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                                         "AND TABLE_NAME = 'sync_config' AND COLUMN_NAME = 'local_push_mark'"))
+                             .toInt()
+                         > 0;
+    if (!hasMark) {
+        sql::execPlain(db, QStringLiteral("ALTER TABLE sync_config ADD COLUMN `local_push_mark` datetime DEFAULT '1970-01-01 00:00:00'"));
+        done << QStringLiteral("sync_config.local_push_mark added");
+    }
     // A row received from another installation comes before its document.
     for (const char *table : {"annexe", "report"}) {
         const bool notNull = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "

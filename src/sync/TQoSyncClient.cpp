@@ -1,5 +1,6 @@
 #include "sync/TQoSyncClient.h"
 
+#include "sync/Base64Text.h"
 #include "sync/SyncTables.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QUrl>
+#include <cstdlib>
 #include <httplib.h>
 #include <openssl/ssl.h>
 
@@ -135,15 +137,9 @@ std::string TQoSyncClient::toWire(const Json &value)
 
 QByteArray TQoSyncClient::base64Lines(const QByteArray &bytes)
 {
-    const QByteArray plain = bytes.toBase64();
-    QByteArray out;
-    out.reserve(plain.size() + plain.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < plain.size(); i += 76) {
-        if (i > 0)
-            out += "\r\n";
-        out += plain.mid(i, 76);
-    }
-    return out;
+    std::string out;
+    b64::append(out, bytes.constData(), size_t(bytes.size()), "\r\n");
+    return QByteArray::fromStdString(out);
 }
 
 Json TQoSyncClient::HttpJson(const QString &method, const QString &path, const Json *body)
@@ -154,6 +150,12 @@ Json TQoSyncClient::HttpJson(const QString &method, const QString &path, const J
 }
 
 Json TQoSyncClient::HttpJsonStr(const QString &method, const QString &path, const QByteArray &body)
+{
+    const Reply reply = transfer(method, path, std::string_view(body.constData(), size_t(body.size())));
+    return objectOf(reply, method, path);
+}
+
+TQoSyncClient::Reply TQoSyncClient::transfer(const QString &method, const QString &path, std::string_view body)
 {
     const QUrl base(FBaseURL);
     if (!base.isValid() || base.host().isEmpty()
@@ -189,21 +191,47 @@ Json TQoSyncClient::HttpJsonStr(const QString &method, const QString &path, cons
     const std::string target = (basePath + path).toStdString();
     const bool isGet = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
     const QString verb = isGet ? QStringLiteral("GET") : QStringLiteral("POST");
-    const httplib::Result result = isGet
-        ? client.Get(target.c_str(), headers)
-        : client.Post(target.c_str(), headers, body.isEmpty() ? std::string("{}") : body.toStdString(), "application/json");
+    Reply reply;
+    httplib::Result result{nullptr, httplib::Error::Unknown};
+    if (isGet) {
+        // A document's reply is several megabytes: read into one buffer of its announced size.
+        result = client.Get(
+            target.c_str(), headers,
+            [&](const httplib::Response &response) {
+                const size_t announced = size_t(std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr, 10));
+                reply.body.clear();
+                reply.body.reserve(std::min<size_t>(announced, size_t(1) << 30));
+                return true;
+            },
+            [&](const char *data, size_t size) {
+                reply.body.append(data, size);
+                return true;
+            });
+    } else {
+        const std::string_view sent = body.empty() ? std::string_view("{}") : body;
+        result = client.Post(target.c_str(), headers, sent.data(), sent.size(), "application/json");
+        if (result)
+            reply.body = std::move(result->body);
+    }
     if (!result)
         throw SyncError(QStringLiteral("تعذّر الاتصال بخادم المزامنة [%1 %2]: %3")
                             .arg(verb, path, QString::fromStdString(httplib::to_string(result.error()))));
-    const QString text = QString::fromUtf8(result->body.data(), qsizetype(result->body.size()));
-    if (result->status < 200 || result->status > 299)
-        throw SyncError(QStringLiteral("HTTP %1 [%2 %3]: %4").arg(result->status).arg(verb, path, snippet(text)));
-    Json parsed = Json::parse(result->body, nullptr, false);
+    reply.status = result->status;
+    if (reply.status < 200 || reply.status > 299)
+        throw SyncError(QStringLiteral("HTTP %1 [%2 %3]: %4").arg(reply.status).arg(verb, path, snippet(reply.text())));
+    return reply;
+}
+
+Json TQoSyncClient::objectOf(const Reply &reply, const QString &method, const QString &path)
+{
+    const QString verb = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 ? QStringLiteral("GET") : QStringLiteral("POST");
+    Json parsed = Json::parse(reply.body, nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object())
         return parsed;
+    const QString text = reply.text();
     if (!text.trimmed().isEmpty())
-        throw SyncError(QStringLiteral("استجابة ليست JSON [%1 %2] HTTP %3: %4").arg(verb, path).arg(result->status).arg(snippet(text)));
-    throw SyncError(QStringLiteral("استجابة فارغة [%1 %2] HTTP %3").arg(verb, path).arg(result->status));
+        throw SyncError(QStringLiteral("استجابة ليست JSON [%1 %2] HTTP %3: %4").arg(verb, path).arg(reply.status).arg(snippet(text)));
+    throw SyncError(QStringLiteral("استجابة فارغة [%1 %2] HTTP %3").arg(verb, path).arg(reply.status));
 }
 
 bool TQoSyncClient::Login(const QString &phone, const QString &password)
@@ -387,6 +415,162 @@ void addValue(Json &row, const ColumnShape &c, const QVariant &v)
     }
 }
 
+QByteArray sha1(const char *data, size_t size)
+{
+    return QCryptographicHash::hash(QByteArrayView(data, qsizetype(size)), QCryptographicHash::Sha1);
+}
+
+// A row as this installation holds it: key, stamp, wire text and digests.
+struct LocalRow {
+    QString key;
+    std::string updatedAt;
+    std::string text;     // the row's JSON as the push writes it
+    QByteArray rowDigest; // SHA-1 of text (its updated_at included)
+    QByteArray docDigest; // SHA-1 of its document; null without one
+};
+
+// Where a table's key, stamp and document sit among its selected columns.
+struct TableShape {
+    std::vector<ColumnShape> columns;
+    int key = -1;
+    int stamp = -1;
+    int document = -1;
+};
+
+TableShape tableShape(const QString &table, const QSqlRecord &record)
+{
+    TableShape s;
+    s.columns = shapeOf(record);
+    const std::string name = table.toStdString();
+    const std::string_view k = keyOf(name);
+    const QString key = QString::fromLatin1(k.data(), qsizetype(k.size()));
+    for (int i = 0; i < record.count(); ++i) {
+        const QString column = record.fieldName(i);
+        if (column.compare(key, Qt::CaseInsensitive) == 0)
+            s.key = i;
+        else if (column.compare(QLatin1String("updated_at"), Qt::CaseInsensitive) == 0)
+            s.stamp = i;
+        else if (isBlobColumn(name, column.toStdString()))
+            s.document = i;
+    }
+    return s;
+}
+
+LocalRow readRow(const TableShape &s, const QSqlQuery &q)
+{
+    Json row = Json::object();
+    for (size_t i = 0; i < s.columns.size(); ++i)
+        addValue(row, s.columns[i], q.value(int(i)));
+    LocalRow r;
+    if (s.key >= 0)
+        r.key = q.value(s.key).toString();
+    if (s.stamp >= 0) {
+        const auto it = row.find(s.columns[size_t(s.stamp)].name);
+        if (it != row.end() && it->is_string())
+            r.updatedAt = it->get<std::string>();
+    }
+    r.text = TQoSyncClient::toWire(row);
+    r.rowDigest = sha1(r.text.data(), r.text.size());
+    if (s.document >= 0 && !q.isNull(s.document)) {
+        const QByteArray bytes = q.value(s.document).toByteArray();
+        r.docDigest = sha1(bytes.constData(), size_t(bytes.size()));
+    }
+    return r;
+}
+
+QString marks(qsizetype count)
+{
+    QString m;
+    m.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i)
+        m += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return m;
+}
+
+// The rows of `table` with these keys, by key.
+QHash<QString, LocalRow> localRows(const QSqlDatabase &db, const QString &table, const QStringList &keys)
+{
+    QHash<QString, LocalRow> out;
+    if (keys.isEmpty())
+        return out;
+    const std::string_view k = keyOf(table.toStdString());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    must(q, q.prepare(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" WHERE ")
+                      + quoted(QString::fromLatin1(k.data(), qsizetype(k.size()))) + QStringLiteral(" IN (")
+                      + marks(keys.size()) + QLatin1Char(')')));
+    for (const QString &key : keys)
+        q.addBindValue(key);
+    must(q, q.exec());
+    const TableShape shape = tableShape(table, q.record());
+    while (q.next()) {
+        LocalRow row = readRow(shape, q);
+        out.insert(row.key, std::move(row));
+    }
+    return out;
+}
+
+// What was last sent or received of these rows: key -> (row digest, document digest).
+using Remembered = QHash<QString, std::pair<QByteArray, QByteArray>>;
+
+Remembered rememberedVersions(const QSqlDatabase &db, const QString &table, const QStringList &keys)
+{
+    Remembered out;
+    if (keys.isEmpty())
+        return out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    must(q, q.prepare(QStringLiteral("SELECT row_key, row_digest, doc_digest FROM sync_versions WHERE table_name = ? AND row_key IN (")
+                      + marks(keys.size()) + QLatin1Char(')')));
+    q.addBindValue(table);
+    for (const QString &key : keys)
+        q.addBindValue(key);
+    must(q, q.exec());
+    while (q.next())
+        out.insert(q.value(0).toString(), {q.value(1).toByteArray(), q.value(2).toByteArray()});
+    return out;
+}
+
+bool sameAsRemembered(const Remembered &remembered, const LocalRow &row)
+{
+    const auto it = remembered.find(row.key);
+    return it != remembered.end() && it->first == row.rowDigest && it->second == row.docDigest;
+}
+
+// Remembers these rows as sent or received, in multi-row statements.
+template <typename Rows>
+void rememberVersions(const QSqlDatabase &db, const QString &table, const Rows &rows)
+{
+    constexpr qsizetype kSlice = 300;
+    std::vector<const LocalRow *> keyed;
+    for (const LocalRow &row : rows)
+        if (!row.key.isEmpty())
+            keyed.push_back(&row);
+    for (size_t from = 0; from < keyed.size(); from += kSlice) {
+        const size_t to = std::min(keyed.size(), from + size_t(kSlice));
+        QString statement = QStringLiteral("INSERT INTO sync_versions (table_name, row_key, row_digest, doc_digest) VALUES ");
+        for (size_t i = from; i < to; ++i)
+            statement += i == from ? QStringLiteral("(?,?,?,?)") : QStringLiteral(",(?,?,?,?)");
+        statement += QStringLiteral(" ON DUPLICATE KEY UPDATE row_digest = VALUES(row_digest), doc_digest = VALUES(doc_digest)");
+        QSqlQuery q(db);
+        must(q, q.prepare(statement));
+        for (size_t i = from; i < to; ++i) {
+            q.addBindValue(table);
+            q.addBindValue(keyed[i]->key);
+            q.addBindValue(keyed[i]->rowDigest);
+            q.addBindValue(keyed[i]->docDigest.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(keyed[i]->docDigest));
+        }
+        must(q, q.exec());
+    }
+}
+
+QString localNow(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    must(q, q.exec(QStringLiteral("SELECT NOW()")));
+    return q.next() ? q.value(0).toDateTime().toString(kTimeFormat) : QString();
+}
+
 } // namespace
 
 Json TQoSyncClient::RowToJson(const QSqlRecord &record) const
@@ -411,9 +595,44 @@ QString TQoSyncClient::PushChunk(const QString &table, const Json &rows, const J
     return jsonStr(HttpJson(QStringLiteral("POST"), QStringLiteral("/api/sync/push"), &body), "server_time");
 }
 
+QString TQoSyncClient::pushRows(const QString &table, const std::vector<std::string> &rows)
+{
+    // The body PushChunk would write, put together from the rows' own texts.
+    std::string body = "{\"device_id\":" + std::to_string(FDeviceId) + ",\"tables\":{" + toWire(table.toStdString())
+                       + ":{\"rows\":[";
+    size_t size = body.size() + 32;
+    for (const std::string &row : rows)
+        size += row.size() + 1;
+    body.reserve(size);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i)
+            body += ',';
+        body += rows[i];
+    }
+    body += "],\"deletions\":[]}}}";
+    return jsonStr(HttpJsonStr(QStringLiteral("POST"), QStringLiteral("/api/sync/push"), QByteArray::fromStdString(body)),
+                   "server_time");
+}
+
 void TQoSyncClient::PushAll()
 {
     QString newCursor;
+    // The window of candidates is taken on the office's own clock, from the
+    // start of the previous complete push: an edit made while a push runs is
+    // a candidate next time. A candidate goes only when it differs from what
+    // was last sent or received, so the window may be generous.
+    const QString startedAt = localNow(m_db);
+    const bool firstPush = FLastPushCursor.isEmpty();
+    QString from;
+    if (!firstPush) {
+        QSqlQuery m(m_db);
+        must(m, m.exec(QStringLiteral("SELECT local_push_mark FROM sync_config WHERE id = 1")));
+        if (m.next()) {
+            const QString mark = timeText(m.value(0));
+            if (!mark.isEmpty())
+                from = QDateTime::fromString(mark, kTimeFormat).addSecs(-kPushMarginSeconds).toString(kTimeFormat);
+        }
+    }
     const int count = int(kSyncTables.size());
     int step = 0;
     for (const SyncTable &t : kSyncTables) {
@@ -421,33 +640,59 @@ void TQoSyncClient::PushAll()
         DoProgress(QStringLiteral("push"), ++step, count);
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        if (FLastPushCursor.isEmpty()) {
+        if (from.isEmpty()) {
             must(q, q.exec(QStringLiteral("SELECT * FROM ") + quoted(table)));
         } else {
-            must(q, q.prepare(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" WHERE updated_at > :c")));
-            q.bindValue(QStringLiteral(":c"), FLastPushCursor);
+            must(q, q.prepare(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" WHERE updated_at >= :c")));
+            q.bindValue(QStringLiteral(":c"), from);
             must(q, q.exec());
         }
-        Json batch = Json::array();
         auto send = [&](const Json &rows, const Json &deletions) {
             const QString serverTime = PushChunk(table, rows, deletions);
             if (!serverTime.isEmpty())
                 newCursor = serverTime;
         };
-        // The columns' shape is read once per table, the values row by row.
-        const std::vector<ColumnShape> shape = shapeOf(q.record());
-        while (q.next()) {
-            Json row = Json::object();
-            for (size_t i = 0; i < shape.size(); ++i)
-                addValue(row, shape[i], q.value(int(i)));
-            batch.push_back(std::move(row));
-            if (batch.size() == BATCH) {
-                send(batch, Json::array());
-                batch = Json::array();
+        std::vector<LocalRow> outgoing;
+        auto sendOutgoing = [&] {
+            std::vector<std::string> texts;
+            texts.reserve(outgoing.size());
+            for (const LocalRow &row : outgoing)
+                texts.push_back(row.text);
+            const QString serverTime = pushRows(table, texts);
+            if (!serverTime.isEmpty())
+                newCursor = serverTime;
+            rememberVersions(m_db, table, outgoing);
+            outgoing.clear();
+        };
+        std::vector<LocalRow> candidates;
+        auto sift = [&] {
+            // A first push sends every row; a later one what changed since it was last sent or received.
+            Remembered remembered;
+            if (!firstPush) {
+                QStringList keys;
+                for (const LocalRow &row : candidates)
+                    keys << row.key;
+                remembered = rememberedVersions(m_db, table, keys);
             }
+            for (LocalRow &row : candidates) {
+                if (!firstPush && sameAsRemembered(remembered, row))
+                    continue;
+                outgoing.push_back(std::move(row));
+                if (outgoing.size() == size_t(BATCH))
+                    sendOutgoing();
+            }
+            candidates.clear();
+        };
+        // The columns' shape is read once per table, the values row by row.
+        const TableShape shape = tableShape(table, q.record());
+        while (q.next()) {
+            candidates.push_back(readRow(shape, q));
+            if (candidates.size() == size_t(BATCH))
+                sift();
         }
-        if (!batch.empty())
-            send(batch, Json::array());
+        sift();
+        if (!outgoing.empty())
+            sendOutgoing();
 
         // Deletions made outside the soft-delete scheme; a failure here skips them this time.
         try {
@@ -473,6 +718,10 @@ void TQoSyncClient::PushAll()
     if (!newCursor.isEmpty())
         FLastPushCursor = newCursor;
     SaveConfig();
+    QSqlQuery started(m_db);
+    must(started, started.prepare(QStringLiteral("UPDATE sync_config SET local_push_mark = ? WHERE id = 1")));
+    started.addBindValue(timeValue(startedAt));
+    must(started, started.exec());
 }
 
 void TQoSyncClient::PullAll()
@@ -492,10 +741,13 @@ void TQoSyncClient::PullAll()
             const auto content = tables->find(std::string(t.name));
             if (content == tables->end() || !content->is_object())
                 continue;
-            if (const auto rows = content->find("rows"); rows != content->end() && rows->is_array())
+            if (const auto rows = content->find("rows"); rows != content->end() && rows->is_array()) {
+                std::vector<const Json *> objects;
                 for (const Json &row : *rows)
                     if (row.is_object())
-                        ApplyRow(table, row);
+                        objects.push_back(&row);
+                applyPulledRows(table, objects);
+            }
             if (const auto keys = content->find("deletions"); keys != content->end() && keys->is_array())
                 for (const Json &key : *keys)
                     ApplyDeletion(table, key.is_string() ? QString::fromStdString(key.get<std::string>())
@@ -504,6 +756,34 @@ void TQoSyncClient::PullAll()
     }
     FLastPullCursor = serverTime;
     SaveConfig();
+}
+
+void TQoSyncClient::applyPulledRows(const QString &table, const std::vector<const Json *> &rows)
+{
+    if (!isSyncTable(table.toStdString()))
+        return;
+    const std::string key(keyOf(table.toStdString()));
+    for (size_t from = 0; from < rows.size(); from += size_t(BATCH)) {
+        const size_t to = std::min(rows.size(), from + size_t(BATCH));
+        QStringList keys;
+        for (size_t i = from; i < to; ++i)
+            keys << jsonStr(*rows[i], key.c_str());
+        keys.removeAll(QString());
+        const QHash<QString, LocalRow> local = localRows(m_db, table, keys);
+        const Remembered remembered = rememberedVersions(m_db, table, keys);
+        QStringList applied;
+        for (size_t i = from; i < to; ++i) {
+            const QString k = jsonStr(*rows[i], key.c_str());
+            // A local edit not sent yet, as new as the pulled version or newer, stays; the next push sends it.
+            if (const auto mine = local.find(k); mine != local.end() && !sameAsRemembered(remembered, *mine)
+                && mine->updatedAt >= jsonStr(*rows[i], "updated_at").toStdString())
+                continue;
+            ApplyRow(table, *rows[i]);
+            if (!k.isEmpty())
+                applied << k;
+        }
+        rememberVersions(m_db, table, localRows(m_db, table, applied));
+    }
 }
 
 QStringList TQoSyncClient::tableColumns(const QString &table)
@@ -571,6 +851,11 @@ void TQoSyncClient::ApplyDeletion(const QString &table, const QString &key)
                       + quoted(QString::fromLatin1(k.data(), qsizetype(k.size()))) + QStringLiteral(" = :id")));
     q.bindValue(QStringLiteral(":id"), key);
     must(q, q.exec());
+    QSqlQuery forget(m_db);
+    must(forget, forget.prepare(QStringLiteral("DELETE FROM sync_versions WHERE table_name = ? AND row_key = ?")));
+    forget.addBindValue(table);
+    forget.addBindValue(key);
+    must(forget, forget.exec());
 }
 
 QStringList TQoSyncClient::BlobColumns(const QString &table)
@@ -595,26 +880,35 @@ void TQoSyncClient::UploadBlob(const QString &table, const QString &column, cons
         return;
     const QByteArray bytes = q.value(0).toByteArray();
     q.finish();
-    // Written by hand: the Base64 text is large and needs no escaping beyond its line breaks.
-    QByteArray body;
-    const QByteArray data = base64Lines(bytes).replace("\r\n", "\\r\\n");
-    body.reserve(data.size() + 200);
-    body += "{\"table\":" + QByteArray::fromStdString(toWire(table.toStdString()));
-    body += ",\"column\":" + QByteArray::fromStdString(toWire(column.toStdString()));
-    body += ",\"source_id\":" + QByteArray::fromStdString(toWire(key.toStdString()));
-    body += ",\"data\":\"" + data + "\"}";
-    HttpJsonStr(QStringLiteral("POST"), QStringLiteral("/api/blob/upload"), body);
+    // Written by hand in one pass: the Base64 text needs no escaping beyond its line breaks.
+    std::string body = "{\"table\":" + toWire(table.toStdString()) + ",\"column\":" + toWire(column.toStdString())
+                       + ",\"source_id\":" + toWire(key.toStdString()) + ",\"data\":\"";
+    body.reserve(body.size() + size_t(bytes.size()) / 57 * 80 + 80);
+    b64::append(body, bytes.constData(), size_t(bytes.size()), "\\r\\n");
+    body += "\"}";
+    objectOf(transfer(QStringLiteral("POST"), QStringLiteral("/api/blob/upload"), body), QStringLiteral("POST"),
+             QStringLiteral("/api/blob/upload"));
 }
 
 void TQoSyncClient::DownloadBlob(const QString &table, const QString &column, const QString &key)
 {
-    const Json reply = HttpJson(QStringLiteral("GET"), QStringLiteral("/api/blob/download?table=") + table + QStringLiteral("&column=")
-                                                           + column + QStringLiteral("&source_id=")
-                                                           + QString::fromLatin1(QUrl::toPercentEncoding(key)));
-    const auto data = reply.find("data");
-    if (data == reply.end() || data->is_null())
-        return;
-    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(data->is_string() ? data->get<std::string>() : std::string()));
+    const QString path = QStringLiteral("/api/blob/download?table=") + table + QStringLiteral("&column=") + column
+                         + QStringLiteral("&source_id=") + QString::fromLatin1(QUrl::toPercentEncoding(key));
+    const Reply reply = transfer(QStringLiteral("GET"), path, {});
+    // The reply is read without a JSON tree when it is a plain {"data":"..."};
+    // any other shape goes through the full parser.
+    QByteArray bytes;
+    bool read = false;
+    if (const auto members = b64::flatStrings(reply.body))
+        if (const auto data = b64::member(*members, "data"))
+            read = b64::decode(*data, bytes, true);
+    if (!read) {
+        const Json parsed = objectOf(reply, QStringLiteral("GET"), path);
+        const auto data = parsed.find("data");
+        if (data == parsed.end() || data->is_null())
+            return;
+        bytes = QByteArray::fromBase64(QByteArray::fromStdString(data->is_string() ? data->get<std::string>() : std::string()));
+    }
     const std::string_view k = keyOf(table.toStdString());
     QSqlQuery q(m_db);
     must(q, q.prepare(QStringLiteral("UPDATE `") + table + QStringLiteral("` SET `") + column + QStringLiteral("` = :b WHERE ")
@@ -623,10 +917,18 @@ void TQoSyncClient::DownloadBlob(const QString &table, const QString &column, co
     q.bindValue(QStringLiteral(":b"), bytes.isNull() ? QByteArray("", 0) : bytes);
     q.bindValue(QStringLiteral(":id"), key);
     must(q, q.exec());
+    // The document received is no local change to send back.
+    QSqlQuery v(m_db);
+    must(v, v.prepare(QStringLiteral("UPDATE sync_versions SET doc_digest = ? WHERE table_name = ? AND row_key = ?")));
+    v.addBindValue(sha1(bytes.constData(), size_t(bytes.size())));
+    v.addBindValue(table);
+    v.addBindValue(key);
+    must(v, v.exec());
 }
 
 void TQoSyncClient::SyncBlobs()
 {
+    b64::keepLargeBuffersInHeap();
     const int count = int(kSyncTables.size());
     int step = 0;
     for (const SyncTable &t : kSyncTables) {

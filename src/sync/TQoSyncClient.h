@@ -11,6 +11,9 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace maktab::sync {
 
@@ -96,9 +99,23 @@ public:
     // Base64 in lines of 76 characters separated by CR LF.
     static QByteArray base64Lines(const QByteArray &bytes);
 
+    // Candidate rows of a later push reach this far before the previous
+    // push's start on the office's clock (a save committed late, a clock step).
+    static constexpr int kPushMarginSeconds = 600;
+
 private:
     void DoProgress(const QString &stage, int position, int max);
     QStringList tableColumns(const QString &table);
+    // A reply whose status is 2xx; its body as sent.
+    struct Reply {
+        int status = 0;
+        std::string body;
+        QString text() const { return QString::fromUtf8(body.data(), qsizetype(body.size())); }
+    };
+    Reply transfer(const QString &method, const QString &path, std::string_view body);
+    static Json objectOf(const Reply &reply, const QString &method, const QString &path);
+    QString pushRows(const QString &table, const std::vector<std::string> &rows);
+    void applyPulledRows(const QString &table, const std::vector<const Json *> &rows);
 
     QSqlDatabase m_db;
     QHash<QString, QStringList> m_columns;

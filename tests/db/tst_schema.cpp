@@ -156,6 +156,7 @@ private slots:
     void missingObjectsMadeAtStart();
     void liveNumberKeyAddedAtStart_data();
     void liveNumberKeyAddedAtStart();
+    void syncVersionsAddedAtStart();
 
     void functions_data();
     void functions();
@@ -800,6 +801,21 @@ void TstSchema::liveNumberKeyAddedAtStart()
         EXEC(m_db, "DELETE FROM affaire");
         QCOMPARE(db::repairOffice(m_params).liveNumberKey, QStringLiteral("live case numbers made unique"));
     }
+}
+
+// An office made before the synchronisation remembered its rows' versions
+// gets the table and the push mark at its next start.
+void TstSchema::syncVersionsAddedAtStart()
+{
+    EXEC(m_db, "DROP TABLE sync_versions");
+    EXEC(m_db, "ALTER TABLE sync_config DROP COLUMN local_push_mark");
+    const db::RepairReport report = db::repairOffice(m_params);
+    QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
+    QCOMPARE(report.syncTables, QStringLiteral("sync_versions added, sync_config.local_push_mark added"));
+    SCALAR(mark, m_db, "SELECT local_push_mark FROM sync_config WHERE id = 1");
+    QCOMPARE(mark.toDateTime().toString(Qt::ISODate), QStringLiteral("1970-01-01T00:00:00"));
+    EXEC(m_db, "INSERT INTO sync_versions (table_name, row_key, row_digest) VALUES ('client', '1', UNHEX(SHA1('x')))");
+    QCOMPARE(db::repairOffice(m_params).syncTables, QString());
 }
 
 // ---------------------------------------------------------------- functions and views

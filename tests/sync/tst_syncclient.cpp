@@ -74,28 +74,31 @@ private slots:
         FakeSyncService service;
         Installation office = Installation::stored(QStringLiteral("a"), service.baseUrl());
         addExpenses(office.db, 3);
-        sql::exec(office.db, QStringLiteral("UPDATE sync_config SET last_push_cursor = NOW() + INTERVAL 1 HOUR, "
-                                            "last_pull_cursor = '2029-05-06 07:08:09' WHERE id = 1"));
+        QVERIFY(office.client->TrySync());
+        sql::exec(office.db, QStringLiteral("UPDATE sync_config SET last_pull_cursor = '2029-05-06 07:08:09' WHERE id = 1"));
         office.reload();
         const QString cursor = office.client->FLastPushCursor;
+        service.clearSeen();
         QVERIFY(office.client->TrySync());
         QVERIFY(service.seen("/api/sync/push").empty()); // nothing changed: nothing pushed
         QCOMPARE(service.seen("/api/sync/pull")[0].params.at("since"), std::string("2029-05-06 07:08:09"));
         office.reload();
         QCOMPARE(office.client->FLastPushCursor, cursor);
 
-        // One row changed since: only that row goes.
-        sql::exec(office.db, QStringLiteral("UPDATE sync_config SET last_push_cursor = NOW() - INTERVAL 1 HOUR WHERE id = 1"));
-        test::mustExec(office.db, QStringLiteral("SET @disable_triggers = 1"));
-        sql::exec(office.db, QStringLiteral("UPDATE charge SET updated_at = NOW() - INTERVAL 2 HOUR"));
-        test::mustExec(office.db, QStringLiteral("SET @disable_triggers = 0"));
-        sql::exec(office.db, QStringLiteral("UPDATE charge SET Fac_desc = 'تغيير' ORDER BY Fac_id LIMIT 1"));
-        office.reload();
-        service.clearSeen();
-        QVERIFY(office.client->TrySync());
-        const auto pushes = service.seen("/api/sync/push");
-        QCOMPARE(pushes.size(), size_t(1));
-        QCOMPARE(rowsIn(pushes[0], "charge"), 1);
+        // One row changed since: only that row goes, also when its edit kept
+        // the stamp (made within the second of the version sent).
+        for (const bool sameSecond : {false, true}) {
+            if (sameSecond)
+                test::mustExec(office.db, QStringLiteral("SET @disable_triggers = 1"));
+            sql::exec(office.db, QStringLiteral("UPDATE charge SET Fac_desc = ? ORDER BY Fac_id LIMIT 1"),
+                      {sameSecond ? QStringLiteral("ثانية") : QStringLiteral("تغيير")});
+            test::mustExec(office.db, QStringLiteral("SET @disable_triggers = 0"));
+            service.clearSeen();
+            QVERIFY(office.client->TrySync());
+            const auto pushes = service.seen("/api/sync/push");
+            QCOMPARE(pushes.size(), size_t(1));
+            QCOMPARE(rowsIn(pushes[0], "charge"), 1);
+        }
     }
 
     void pushBodyIsCompactOrderedAndEscaped()

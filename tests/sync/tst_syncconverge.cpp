@@ -104,11 +104,8 @@ private slots:
         QCOMPARE(sql::scalar(c.db, QStringLiteral("SELECT Bfile FROM report")).toByteArray(), documentBytes('a', 70000));
         QCOMPARE(sql::scalar(a.db, QStringLiteral("SELECT Bfile FROM annexe")).toByteArray(), documentBytes('b', 5000));
 
-        // Stamps have whole seconds, and a push resends the last second's rows:
-        // an installation's older copy resent within the second of another's edit
-        // ties with it. The edits below come in a later second, as a lawyer's would.
-        QTest::qSleep(1100);
-        // Each edits, replaces or deletes what another made.
+        // Each edits, replaces or deletes what another made, most likely within
+        // the second of the versions just exchanged.
         sql::exec(a.db, QStringLiteral("UPDATE affaire SET af_objectife = 'نزاع عقاري' WHERE af_Num = 2"));
         sql::exec(b.db, QStringLiteral("UPDATE report SET Bfile = ?"), {documentBytes('z', 40000)});
         sql::exec(c.db, QStringLiteral("DELETE FROM charge"));
@@ -122,6 +119,75 @@ private slots:
             QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT COUNT(*) FROM charge")).toInt(), 0);
             QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT deleted FROM annexe")).toInt(), 1);
         }
+    }
+
+    // An edit never loses to an older copy of its row: not to a copy sent
+    // again after an edit made within the same second, not when made while a
+    // push runs, not when made between a run's push and its pull.
+    void editsNeverLoseToAnOlderCopy_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("age"); // of the row's version both hold, in seconds
+        QTest::newRow("in the second of the copy sent again") << "same second" << 0;
+        QTest::newRow("while a push runs") << "during push" << 3600;
+        QTest::newRow("between push and pull") << "before pull" << 0;
+    }
+    void editsNeverLoseToAnOlderCopy()
+    {
+        QFETCH(QString, when);
+        QFETCH(int, age);
+        static int account = 0;
+        const QString phone = QStringLiteral("066500000%1").arg(++account);
+        Installation a = Installation::registered(QStringLiteral("edit_a"), m_service.baseUrl(), phone);
+        Installation b = Installation::registered(QStringLiteral("edit_b"), m_service.baseUrl(), phone);
+        sql::exec(a.db, QStringLiteral("INSERT INTO court (Co_Nom, co_class, Co_wilaya, Co_Tell, Co_fax, Co_Email, updated_at) "
+                                       "VALUES ('محكمة', 0, 'الجزائر', '1', '2', 'c@x', NOW() - INTERVAL ? SECOND)"),
+                  {age});
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        // The lawyer's own connection to a's office.
+        QSqlDatabase user = test::openConnection(a.params, QStringLiteral("edit_user"));
+        test::mustExec(user, QStringLiteral("SET @disable_triggers = 0"));
+        auto rename = [](const QSqlDatabase &db, const QString &name) {
+            sql::exec(db, QStringLiteral("UPDATE court SET Co_Nom = ?"), {name});
+        };
+        const QString byA = QStringLiteral("محكمة أ"), byB = QStringLiteral("محكمة ب");
+        QString expected = byA;
+        if (when == QLatin1String("same second")) {
+            // a's last push ended within the second of the row's stamp, as a run
+            // right after the save leaves it; b's edit comes in that same second.
+            sql::exec(a.db, QStringLiteral("UPDATE sync_config SET last_push_cursor = "
+                                           "(SELECT updated_at - INTERVAL 1 SECOND FROM court) WHERE id = 1"));
+            a.reload();
+            test::mustExec(b.db, QStringLiteral("SET @disable_triggers = 1"));
+            rename(b.db, byB);
+            test::mustExec(b.db, QStringLiteral("SET @disable_triggers = 0"));
+            QVERIFY(b.client->TrySync());
+            QVERIFY(a.client->TrySync());
+            expected = byB;
+        } else if (when == QLatin1String("during push")) {
+            // Saved while the push is at a later table, a minute before that push
+            // ends (a long push, or a save committed late).
+            a.client->FOnProgress = [&](const QString &stage, int position, int) {
+                if (stage == QLatin1String("push") && position == 6) {
+                    test::mustExec(user, QStringLiteral("SET timestamp = UNIX_TIMESTAMP() - 60"));
+                    rename(user, byA);
+                    test::mustExec(user, QStringLiteral("SET timestamp = DEFAULT"));
+                }
+            };
+            QVERIFY(a.client->TrySync());
+        } else {
+            rename(b.db, byB);
+            QVERIFY(b.client->TrySync());
+            a.client->FOnProgress = [&](const QString &stage, int position, int) {
+                if (stage == QLatin1String("pull") && position == 1)
+                    rename(user, byA);
+            };
+            QVERIFY(a.client->TrySync());
+        }
+        a.client->FOnProgress = nullptr;
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        for (Installation *o : {&a, &b})
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT Co_Nom FROM court")).toString(), expected);
     }
 
     // A service stopped in the middle of a push, or a client run cut off in

@@ -1,4 +1,4 @@
-// The reference service on its own: accounts, tokens and device slots.
+// The reference service on its own: accounts, tokens, device slots and documents.
 #include "support/SyncServiceProcess.h"
 
 #include <QtTest>
@@ -87,6 +87,48 @@ private slots:
             const Answer a = post(m_service.port(), path, {{"mac_serial", "X"}}, token.toStdString());
             QVERIFY2(a.status == 401, path);
         }
+    }
+
+    // A document reaches the service whole however its JSON is written.
+    void takesDocumentsInAnyJsonShape_data()
+    {
+        QTest::addColumn<QByteArray>("body"); // %1 stands for the data text
+        QTest::addColumn<bool>("lineBreaks");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("as the client writes it") << QByteArray(R"({"table":"formular","column":"fo_file","source_id":"1","data":"%1"})")
+                                                 << true << "1";
+        QTest::newRow("blanks, a number key") << QByteArray(R"( { "table" : "formular" , "column":"fo_file", "source_id": 2, "data": "%1" } )")
+                                              << false << "2";
+        QTest::newRow("members in another order") << QByteArray(R"({"data":"%1","source_id":"3","column":"fo_file","table":"formular"})")
+                                                  << true << "3";
+        QTest::newRow("escaped key") << QByteArray(R"({"table":"formular","column":"fo_file","source_id":"4","data":"%1"})")
+                                     << false << "4";
+        QTest::newRow("escaped slashes") << QByteArray(R"({"table":"formular","column":"fo_file","source_id":"5","data":"%1"})")
+                                         << false << "5";
+    }
+    void takesDocumentsInAnyJsonShape()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, lineBreaks);
+        QFETCH(QString, key);
+        QByteArray bytes(1000, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i % 7 ? 0xff : i); // many '/' in its Base64
+        QByteArray data = bytes.toBase64();
+        if (lineBreaks)
+            for (qsizetype at = 76; at < data.size(); at += 76 + 4)
+                data.insert(at, "\\r\\n");
+        if (QTest::currentDataTag() == QLatin1String("escaped slashes"))
+            data.replace("/", "\\/");
+        const std::string token = tokenFor(m_service.port(), "0553");
+        httplib::Client client("127.0.0.1", m_service.port());
+        const httplib::Headers headers{{"Authorization", "Bearer " + token}};
+        const auto up = client.Post("/api/blob/upload", headers, body.replace("%1", data).toStdString(), "application/json");
+        QVERIFY(up && up->status == 200);
+        const auto down = client.Get(("/api/blob/download?table=formular&column=fo_file&source_id=" + key.toStdString()).c_str(), headers);
+        QVERIFY(down && down->status == 200);
+        const Json reply = Json::parse(down->body);
+        QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(reply["data"].get<std::string>())), bytes);
     }
 
 private:

@@ -1,6 +1,7 @@
 // Times the cloud synchronisation against the reference service on loopback:
-// the push of 100,000 changed rows, and the reconciliation of 200 MB of
-// documents (uploaded by one installation, downloaded by another).
+// the first and a later push of 100,000 changed rows (BENCH_ROWS=N for
+// another number), and the reconciliation of 200 MB of documents (uploaded
+// by one installation, downloaded by another).
 #include "core/Sql.h"
 #include "support/SyncServiceProcess.h"
 #include "support/TestDb.h"
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
     auto first = office(QStringLiteral("bench_a"), service.baseUrl(), &a);
     auto second = office(QStringLiteral("bench_b"), service.baseUrl(), &b);
 
-    constexpr int kRows = 100000;
+    const int kRows = qEnvironmentVariableIsSet("BENCH_ROWS") ? qEnvironmentVariableIntValue("BENCH_ROWS") : 100000;
     sql::exec(a, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom, Cl_tell, Cl_Email) "
                                 "SELECT CONCAT('موكل ', seq), 'الاسم', '0550000000', 'x@example.com' FROM seq_1_to_%1").arg(kRows));
     QElapsedTimer t;
@@ -50,6 +51,12 @@ int main(int argc, char **argv)
     first->PushAll();
     const double push = t.elapsed() / 1000.0;
     std::printf("push of %d rows: %.1f s, %.0f rows/s\n", kRows, push, kRows / push);
+    // A later push compares every candidate with the version last sent.
+    sql::exec(a, QStringLiteral("UPDATE client SET Cl_Prenom = 'اسم آخر'"));
+    t.restart();
+    first->PushAll();
+    const double later = t.elapsed() / 1000.0;
+    std::printf("later push of %d changed rows: %.1f s, %.0f rows/s\n", kRows, later, kRows / later);
 
     constexpr int kDocuments = 50;
     constexpr int kSize = 4 * 1024 * 1024;

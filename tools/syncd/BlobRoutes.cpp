@@ -5,10 +5,12 @@
 #include "Reply.h"
 #include "ServiceDb.h"
 #include "SyncServer.h"
+#include "sync/Base64Text.h"
 #include "sync/SyncTables.h"
 
 #include <QCryptographicHash>
 #include <QSqlError>
+#include <cstdlib>
 
 namespace syncd {
 
@@ -40,20 +42,60 @@ void manifest(const httplib::Request &request, httplib::Response &response, qint
     replyJson(response, Json{{"manifest", columns}});
 }
 
-void upload(const httplib::Request &request, httplib::Response &response, const Caller &caller)
+// The members of an upload: from a plain flat object without a JSON tree
+// (the client writes it so), otherwise through the full parser.
+struct Upload {
+    std::string table;
+    std::string column;
+    std::string key;
+    QByteArray bytes;
+};
+
+std::optional<Upload> readUpload(const std::string &body, httplib::Response &response)
 {
-    const auto body = bodyObject(request, response);
-    if (!body)
+    Upload u;
+    if (const auto members = maktab::sync::b64::flatStrings(body)) {
+        const auto table = maktab::sync::b64::plainMember(*members, "table");
+        const auto column = maktab::sync::b64::plainMember(*members, "column");
+        const auto key = maktab::sync::b64::plainMember(*members, "source_id");
+        const auto data = maktab::sync::b64::member(*members, "data");
+        if (table && column && key && data && maktab::sync::b64::decode(*data, u.bytes, true)) {
+            u.table = *table;
+            u.column = *column;
+            u.key = *key;
+            return u;
+        }
+    }
+    Json parsed = Json::parse(body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        replyError(response, 400, "the body must be a JSON object");
+        return std::nullopt;
+    }
+    u.table = memberText(parsed, "table");
+    u.column = memberText(parsed, "column");
+    u.key = memberText(parsed, "source_id");
+    const auto data = parsed.find("data");
+    if (data == parsed.end() || !data->is_string()) {
+        replyError(response, 400, "table, column, source_id and data are required");
+        return std::nullopt;
+    }
+    u.bytes = QByteArray::fromBase64(QByteArray::fromStdString(data->get<std::string>()));
+    return u;
+}
+
+void upload(const std::string &body, httplib::Response &response, const Caller &caller)
+{
+    const std::optional<Upload> u = readUpload(body, response);
+    if (!u)
         return;
-    const std::string table = memberText(*body, "table");
-    const std::string column = memberText(*body, "column");
-    const std::string key = memberText(*body, "source_id");
-    const auto data = body->find("data");
-    if (!isBlobColumn(table, column) || key.empty() || key.size() > 64 || data == body->end() || !data->is_string()) {
+    const std::string &table = u->table;
+    const std::string &column = u->column;
+    const std::string &key = u->key;
+    const QByteArray &bytes = u->bytes;
+    if (!isBlobColumn(table, column) || key.empty() || key.size() > 64) {
         replyError(response, 400, "table, column, source_id and data are required");
         return;
     }
-    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(data->get<std::string>()));
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
     QSqlDatabase db = threadDb();
     const QVariantList where{caller.account, QString::fromStdString(table), QString::fromStdString(key)};
@@ -96,11 +138,15 @@ void download(const httplib::Request &request, httplib::Response &response, qint
         replyJson(response, Json{{"data", nullptr}});
         return;
     }
+    const QByteArray bytes = q.value(0).toByteArray();
+    q.finish();
     std::string out = "{\"data\":\"";
-    out += q.value(0).toByteArray().toBase64().toStdString();
+    out.reserve(out.size() + size_t(bytes.size()) / 3 * 4 + 8);
+    maktab::sync::b64::append(out, bytes.constData(), size_t(bytes.size()), {});
     out += "\"}";
     response.status = 200;
-    response.set_content(out, "application/json");
+    response.body = std::move(out);
+    response.set_header("Content-Type", "application/json");
 }
 
 } // namespace
@@ -110,8 +156,17 @@ void registerBlobRoutes(httplib::Server &server)
     server.Get("/api/blob/manifest", [](const httplib::Request &request, httplib::Response &response) {
         withAccount(request, response, [&](qint64 account) { manifest(request, response, account); });
     });
-    server.Post("/api/blob/upload", [](const httplib::Request &request, httplib::Response &response) {
-        withCaller(request, response, [&](const Caller &caller) { upload(request, response, caller); });
+    server.Post("/api/blob/upload", [](const httplib::Request &request, httplib::Response &response,
+                                       const httplib::ContentReader &reader) {
+        // A document's body is several megabytes: read into one buffer of its announced size.
+        std::string body;
+        body.reserve(std::min<size_t>(size_t(std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10)),
+                                      size_t(1) << 30));
+        reader([&](const char *data, size_t size) {
+            body.append(data, size);
+            return true;
+        });
+        withCaller(request, response, [&](const Caller &caller) { upload(body, response, caller); });
     });
     server.Get("/api/blob/download", [](const httplib::Request &request, httplib::Response &response) {
         withAccount(request, response, [&](qint64 account) { download(request, response, account); });

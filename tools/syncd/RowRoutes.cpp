@@ -1,6 +1,7 @@
 // Rows: push and pull. The newest version of a row by its updated_at wins
 // (on equal times, the later push of a different content); a row deleted for
-// good stays deleted (keys are never reused).
+// good stays deleted (keys are never reused). Clients send a row only when it
+// changed since they last sent or received it.
 #include "Reply.h"
 #include "ServiceDb.h"
 #include "SyncServer.h"
@@ -46,7 +47,7 @@ struct PushedRow {
 };
 
 // One statement per slice: a newer updated_at replaces the stored version,
-// an older one, or an echo of what was pulled, changes nothing.
+// an older one changes nothing.
 void storeRows(const QSqlDatabase &db, qint64 account, qint64 device, const QString &table,
                const std::vector<PushedRow> &rows)
 {
@@ -60,16 +61,20 @@ void storeRows(const QSqlDatabase &db, qint64 account, qint64 device, const QStr
             statement += (i == from ? QString() : QStringLiteral(",")) + QStringLiteral("(?,?,?,?,?,0,?,NOW(6))");
             values << account << table << rows[i].key << rows[i].updatedAt << rows[i].json << device;
         }
-        // Assignments run left to right: updated_at, which the others compare, comes last.
-        // Times have whole seconds: on a tie a different content is a new edit.
+        // Assignments run left to right and see the values already assigned:
+        // row_json and updated_at, which the conditions compare, come last.
+        // Times have whole seconds: on a tie a different content is a new edit,
+        // and the same content sent again means its sender changed the row's
+        // document, which then follows that sender.
         const QString newer = QStringLiteral("(is_deleted = 0 AND (VALUES(updated_at) > updated_at OR "
                                              "(VALUES(updated_at) = updated_at AND VALUES(row_json) <> row_json)))");
+        const QString resent = QStringLiteral("(is_deleted = 0 AND VALUES(updated_at) = updated_at AND VALUES(row_json) = row_json)");
         statement += QStringLiteral(" ON DUPLICATE KEY UPDATE "
-                                    "row_json = IF(%1, VALUES(row_json), row_json),"
-                                    "device_id = IF(%1, VALUES(device_id), device_id),"
+                                    "device_id = IF(%1 OR %2, VALUES(device_id), device_id),"
                                     "changed_at = IF(%1, VALUES(changed_at), changed_at),"
+                                    "row_json = IF(%1, VALUES(row_json), row_json),"
                                     "updated_at = IF(%1, VALUES(updated_at), updated_at)")
-                         .arg(newer);
+                         .arg(newer, resent);
         run(db, statement, values);
     }
 }

@@ -1,6 +1,7 @@
 // The reference synchronisation service: maktab-syncd --help
 #include "ServiceDb.h"
 #include "SyncServer.h"
+#include "sync/Base64Text.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -21,6 +22,7 @@ const char kUsage[] =
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    maktab::sync::b64::keepLargeBuffersInHeap();
     QTextStream err(stderr);
     if (sodium_init() < 0) {
         err << "libsodium failed to start\n";

@@ -349,6 +349,7 @@ CREATE TABLE `session` (
 
 -- Cloud synchronisation settings: one row, id = 1. The cursors are DATETIME
 -- so that '1970-01-01 00:00:00' ("never") is storable in every time zone.
+-- local_push_mark: the office's own clock when the last complete push began.
 DROP TABLE IF EXISTS `sync_config`;
 CREATE TABLE `sync_config` (
   `id` int(11) NOT NULL,
@@ -363,7 +364,21 @@ CREATE TABLE `sync_config` (
   `last_sync_at` datetime DEFAULT '1970-01-01 00:00:00',
   `last_sync_status` varchar(20) DEFAULT NULL,
   `last_sync_error` varchar(255) DEFAULT NULL,
+  `local_push_mark` datetime DEFAULT '1970-01-01 00:00:00',
   PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The version of each synchronised row this installation last sent or
+-- received: SHA-1 of the row as pushed (its updated_at included) and of its
+-- document. A push sends only rows that differ from it; a pull leaves a row
+-- with a newer unsent local edit alone.
+DROP TABLE IF EXISTS `sync_versions`;
+CREATE TABLE `sync_versions` (
+  `table_name` varchar(64) NOT NULL,
+  `row_key` varchar(64) NOT NULL,
+  `row_digest` binary(20) NOT NULL,
+  `doc_digest` binary(20) DEFAULT NULL,
+  PRIMARY KEY (`table_name`, `row_key`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Deletions made outside the soft-delete scheme, waiting to be pushed.
