@@ -411,14 +411,16 @@ void TstProvisioning::accountCheckLeavesAForeignServerAlone()
     QProcess standIn;
     if (ownProcess) {
         // A live process whose command line names this folder's configuration, as our server's would.
-        standIn.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30"),
+        // The shell waits for its sleep rather than becoming it, so its command line stays.
+        standIn.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30; exit 0"),
                                                  QStringLiteral("--defaults-file=") + m.configFile()});
         QVERIFY(standIn.waitForStarted());
         QFile pid(m.pidFile());
         QVERIFY(pid.open(QIODevice::WriteOnly));
         pid.write(QByteArray::number(standIn.processId()));
         pid.close();
-        QVERIFY(m.isRunning());
+        // Its command line is the shell's once the exec has happened, a moment after the start.
+        QTRY_VERIFY(m.isRunning());
     }
     QString error;
     QVERIFY(!m.Verifier_les_User(&error));
