@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace maktab {
@@ -17,6 +18,9 @@ struct CasePlace {
     qint64 id = 0;
     static CasePlace of(const QVariant &hearingDate, qint64 caseId);
 };
+
+// The statement of a case list's page after a place in it (none: the first page).
+using CasePageStatement = std::function<BoundQuery(const std::optional<CasePlace> &after)>;
 
 // The typed search: the live cases the account may see whose searched text
 // (numbers, client and additional clients, client kind, opponent, subject,

@@ -314,7 +314,7 @@ void TFSowAffaire::run(const BoundQuery &query, bool showErrors)
     showRows();
 }
 
-void TFSowAffaire::runPages(const PageStatement &pages, const BoundQuery &whole)
+void TFSowAffaire::runPages(const CasePageStatement &pages, const BoundQuery &whole)
 {
     // The first page at once, the next ones as the grid scrolls to its end.
     auto next = [this, pages](const RowPagesModel::Row &last) {

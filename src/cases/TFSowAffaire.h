@@ -85,8 +85,7 @@ protected:
 private:
     void buildUi();
     void run(const BoundQuery &query, bool showErrors = true);
-    using PageStatement = std::function<BoundQuery(const std::optional<CasePlace> &after)>;
-    void runPages(const PageStatement &pages, const BoundQuery &whole);
+    void runPages(const CasePageStatement &pages, const BoundQuery &whole);
     void runTabPages();
     void showRows();
     void applyColumns();
@@ -113,7 +112,7 @@ private:
     QTabBar *m_tabs;
     QTableView *m_grid;
     RowPagesModel *m_model;
-    PageStatement m_pages;   // set while the grid pages through a list (a state tab over all classes, a quick search)
+    CasePageStatement m_pages;   // set while the grid pages through a list (a state tab over all classes, a quick search)
     QLineEdit *m_search;
     QLabel *m_statusClass;
     QLabel *m_statusNature;

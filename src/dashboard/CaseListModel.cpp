@@ -28,25 +28,21 @@ const QList<CaseListModel::Column> &CaseListModel::columns()
 void CaseListModel::setRows(QList<QSqlRecord> rows, NextPage next, int pageSize)
 {
     beginResetModel();
-    m_rows = std::move(rows);
-    m_pageSize = pageSize;
-    m_next = pageSize > 0 && m_rows.size() >= pageSize ? std::move(next) : NextPage();
+    m_rows.reset(std::move(rows), std::move(next), pageSize);
     endResetModel();
 }
 
-bool CaseListModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_next && !m_rows.isEmpty(); }
+bool CaseListModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_rows.hasMore(); }
 
 void CaseListModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    NextPage next = m_next;
-    QList<QSqlRecord> page = next(m_rows.constLast());
-    if (page.size() < m_pageSize)
-        m_next = {};
+    QList<QSqlRecord> page = m_rows.nextPage();
     if (page.isEmpty())
         return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.size() - 1));
+    const int from = int(m_rows.rows().size());
+    beginInsertRows({}, from, from + int(page.size()) - 1);
     m_rows.append(std::move(page));
     endInsertRows();
 }
@@ -56,16 +52,16 @@ QString CaseListModel::field(int column) const
     return column >= 0 && column < columns().size() ? QString::fromLatin1(columns().at(column).field) : QString();
 }
 
-int CaseListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int CaseListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.rows().size()); }
 
 int CaseListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(columns().size()); }
 
 QVariant CaseListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.rows().size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const QVariant v = m_rows.at(index.row()).value(QLatin1String(columns().at(index.column()).field));
+        const QVariant v = m_rows.rows().at(index.row()).value(QLatin1String(columns().at(index.column()).field));
         if (qstrcmp(columns().at(index.column()).field, "FDATE") == 0)
             return fmt::dateValue(v);
         return v.isNull() ? QVariant(QString()) : v;

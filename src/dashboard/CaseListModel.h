@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/RowPages.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QSqlRecord>
@@ -21,13 +23,13 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // The rows after a given last row; fewer than a page means the list is complete.
-    using NextPage = std::function<QList<QSqlRecord>(const QSqlRecord &last)>;
+    using NextPage = RowPages<QSqlRecord>::NextPage;
 
     // `rows` whole, or the first page of `pageSize` rows with `next` reading the
     // following ones when the grid scrolls to the end.
     void setRows(QList<QSqlRecord> rows, NextPage next = {}, int pageSize = 0);
     void clear() { setRows({}); }
-    const QSqlRecord &record(int row) const { return m_rows.at(row); }
+    const QSqlRecord &record(int row) const { return m_rows.rows().at(row); }
     QString field(int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -38,9 +40,7 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
-    QList<QSqlRecord> m_rows;
-    NextPage m_next;
-    int m_pageSize = 0;
+    RowPages<QSqlRecord> m_rows;
 };
 
 } // namespace maktab

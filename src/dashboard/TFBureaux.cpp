@@ -754,7 +754,7 @@ void TFBureaux::loadStatement(const BoundQuery &st)
     }
 }
 
-void TFBureaux::loadPages(const BoundQuery &whole, const PageStatement &page)
+void TFBureaux::loadPages(const BoundQuery &whole, const CasePageStatement &page)
 {
     if (!page) {
         loadStatement(whole);

@@ -119,8 +119,7 @@ public:
     void loadStatement(const BoundQuery &st);
     void loadSearch(const QString &text);
     // A page of a list after a place in it (none: the first page).
-    using PageStatement = std::function<BoundQuery(const std::optional<CasePlace> &after)>;
-    void loadPages(const BoundQuery &whole, const PageStatement &page);
+    void loadPages(const BoundQuery &whole, const CasePageStatement &page);
     // Runs the search field's search now (typing runs it once the keys pause).
     void applySearch();
 
@@ -190,8 +189,8 @@ private:
     std::array<int, 5> m_counts{};
     BoundQuery m_sqlBureau;
     BoundQuery m_current;
-    PageStatement m_sqlBureauPages;   // m_sqlBureau a page at a time
-    PageStatement m_pages;            // set while the grid pages through m_current
+    CasePageStatement m_sqlBureauPages;   // m_sqlBureau a page at a time
+    CasePageStatement m_pages;            // set while the grid pages through m_current
     std::function<QDateTime()> m_clock;
 
     QHash<int, WindowHandler> m_windowHandlers;

@@ -24,9 +24,7 @@ void RowPagesModel::reset(QSqlQuery &q, NextPage next, int pageSize)
     m_fields.clear();
     for (int c = 0; c < rec.count(); ++c)
         m_fields << rec.fieldName(c);
-    m_rows = read(q);
-    m_pageSize = pageSize;
-    m_next = pageSize > 0 && m_rows.size() >= pageSize ? std::move(next) : NextPage();
+    m_rows.reset(read(q), std::move(next), pageSize);
     endResetModel();
 }
 
@@ -38,21 +36,20 @@ void RowPagesModel::clear()
 {
     beginResetModel();
     m_fields.clear();
-    m_rows.clear();
-    m_next = {};
+    m_rows.reset({});
     endResetModel();
 }
 
-int RowPagesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int RowPagesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.rows().size()); }
 
 int RowPagesModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
 
 QVariant RowPagesModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.size())
+    if (!index.isValid() || index.row() >= m_rows.rows().size() || index.column() >= m_fields.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_rows.at(index.row()).at(index.column());
+        return m_rows.rows().at(index.row()).at(index.column());
     return {};
 }
 
@@ -72,19 +69,17 @@ bool RowPagesModel::setHeaderData(int section, Qt::Orientation orientation, cons
     return true;
 }
 
-bool RowPagesModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_next && !m_rows.isEmpty(); }
+bool RowPagesModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_rows.hasMore(); }
 
 void RowPagesModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    NextPage next = m_next;
-    QList<Row> page = next(m_rows.constLast());
-    if (page.size() < m_pageSize)
-        m_next = {};
+    QList<Row> page = m_rows.nextPage();
     if (page.isEmpty())
         return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.size() - 1));
+    const int from = int(m_rows.rows().size());
+    beginInsertRows({}, from, from + int(page.size()) - 1);
     m_rows.append(std::move(page));
     endInsertRows();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/RowPages.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QSqlQuery>
@@ -17,7 +19,7 @@ class RowPagesModel : public QAbstractTableModel {
 public:
     using Row = QVector<QVariant>;
     // The rows after `last`; fewer than a page means the list is complete.
-    using NextPage = std::function<QList<Row>(const Row &last)>;
+    using NextPage = RowPages<Row>::NextPage;
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -41,9 +43,7 @@ private:
 
     QStringList m_fields;
     QHash<int, QVariant> m_titles;
-    QList<Row> m_rows;
-    NextPage m_next;
-    int m_pageSize = 0;
+    RowPages<Row> m_rows;
 };
 
 } // namespace maktab
