@@ -280,6 +280,24 @@ QString ensureCaseSearch(const QSqlDatabase &db, bool refill)
     return done.join(QStringLiteral(", "));
 }
 
+QString docTextTable() { return QStringLiteral("doc_text"); }
+
+QString ensureDocText(const QSqlDatabase &db)
+{
+    const QString office = sql::scalar(db, QStringLiteral("SELECT DATABASE()")).toString();
+    if (!tableExists(db, office, QStringLiteral("affaire")))
+        return {};
+    if (!tableExists(db, office, docTextTable())) {
+        sql::execPlain(db, baseTableStatement(docTextTable()));
+        return QStringLiteral("document text table created");
+    }
+    if (!indexExists(db, docTextTable(), QStringLiteral("doc_text_terms"))) {
+        sql::execPlain(db, QStringLiteral("ALTER TABLE doc_text ADD FULLTEXT KEY `doc_text_terms` (`d_terms`)"));
+        return QStringLiteral("document text index made again");
+    }
+    return {};
+}
+
 QString restoreJournalTable() { return QStringLiteral("restore_journal"); }
 
 QString restoreLockName(const QString &office)
@@ -308,6 +326,8 @@ QString RepairReport::describe() const
         parts << caseSearch;
     if (!syncTables.isEmpty())
         parts << syncTables;
+    if (!docText.isEmpty())
+        parts << docText;
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -343,6 +363,7 @@ RepairReport finishInterruptedRestore(const QSqlDatabase &db, const QString &off
     r.liveNumberKey = addLiveNumberKey(db);
     // A restore stopped after its swap had not made the search table from its cases yet.
     r.caseSearch = ensureCaseSearch(db, r.restoreFinished);
+    r.docText = ensureDocText(db);
     return r;
 }
 
