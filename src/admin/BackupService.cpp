@@ -292,13 +292,8 @@ BackupResult BackupService::backup(const QString &fileName)
                      QStringLiteral("--skip-triggers"), QStringLiteral("--max-allowed-packet=1G")};
     QStringList leftOut = tablesLeftOut();
     {
+        // Without a connection the dump fails too, and says why itself.
         db::ScopedConnection c(m_params, m_params.database);
-        if (!c.isOpen()) {
-            r.failure = BackupResult::Failure::Database;
-            r.detail = c.error();
-            QFile::remove(part);
-            return r;
-        }
         QSqlQuery v(c.db());
         v.prepare(QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ?"));
         v.addBindValue(m_params.database);

@@ -15,6 +15,8 @@ namespace maktab {
 namespace {
 std::function<void(const QString &)> g_beforeVerify;
 const QString kStamp = QStringLiteral("yyyyMMdd-HHmmss");
+// An empty text bound as such: a null QString is bound as SQL NULL.
+QString notNull(const QString &s) { return s.isEmpty() ? QStringLiteral("") : s; }
 }
 
 namespace backup_rotation {
@@ -86,7 +88,7 @@ void BackupLog::record(const QDateTime &startedAt, const QString &file, bool ok,
     ensureTable();
     sql::exec(m_db, QStringLiteral("INSERT INTO backup_runs (started_at, finished_at, file, ok, verified, detail) "
                                    "VALUES (?, NOW(), ?, ?, ?, ?)"),
-              {startedAt, file.left(255), ok ? 1 : 0, verified ? 1 : 0, detail.left(500)});
+              {startedAt, notNull(file.left(255)), ok ? 1 : 0, verified ? 1 : 0, notNull(detail.left(500))});
 }
 
 BackupStatus BackupLog::status() const
@@ -183,12 +185,14 @@ ScheduledBackup::Outcome ScheduledBackup::run(const Options &o, const QDateTime 
             }
         }
     }
+    db::ScopedConnection c(m_params, m_params.database);
     try {
-        db::ScopedConnection c(m_params, m_params.database);
-        if (c.isOpen())
-            BackupLog(c.db()).record(now, out.file, out.result.ok(), out.verified, out.result.ok() ? QString() : out.result.describe());
-    } catch (const DbError &) {
-        // The run's own outcome is what the caller reports.
+        if (!c.isOpen())
+            throw DbError(c.error());
+        BackupLog(c.db()).record(now, out.file, out.result.ok(), out.verified, out.result.ok() ? QString() : out.result.describe());
+    } catch (const DbError &e) {
+        // The run's own outcome stands; the caller says the dashboard could not hear of it.
+        out.logError = e.message();
     }
     return out;
 }

@@ -64,6 +64,7 @@ public:
         bool verified = false;
         QString copy;          // the encrypted copy written, if any
         QStringList removed;   // older backups rotated out
+        QString logError;      // the run could not be recorded in the office
     };
 
     explicit ScheduledBackup(const DbParams &params) : m_params(params) {}

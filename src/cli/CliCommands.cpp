@@ -145,6 +145,8 @@ static int scheduledBackup(const DbParams &params, const QStringList &rest, QTex
         o.copyDir.clear();
     }
     const ScheduledBackup::Outcome r = ScheduledBackup(params).run(o);
+    if (!r.logError.isEmpty())
+        err << "the run could not be recorded in the office: " << r.logError << '\n';
     for (const QString &f : r.removed)
         out << "removed " << f << '\n';
     if (!r.verified) {

@@ -3,6 +3,9 @@
 #include "admin/BackupCipher.h"
 #include "admin/BackupService.h"
 #include "admin/ScheduledBackup.h"
+#include "admin/BackupStatusLabel.h"
+#include <QMainWindow>
+#include <QStatusBar>
 #include "admin/TDLg_back.h"
 #include "admin/TFSetting.h"
 #include "core/Config.h"
@@ -11,6 +14,8 @@
 #include "db/SchemaRunner.h"
 #include "ui/DbGuard.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Screenshot.h"
+#include <QTabWidget>
 #include "support/TestDb.h"
 
 #include <QLineEdit>
@@ -60,6 +65,13 @@ private:
 namespace {
 // Thrown by the step hook: the restore stops there as if its process died.
 struct StopHere {};
+
+// The office without its backup runs' log (kept apart from the backups).
+QMap<QString, QString> withoutLog(QMap<QString, QString> snapshot)
+{
+    snapshot.remove(QStringLiteral("backup_runs"));
+    return snapshot;
+}
 
 QByteArray beforeCompletion(const QByteArray &file, const QByteArray &insert)
 {
@@ -128,6 +140,9 @@ void TstBackup::windowRoundTrip()
     const QString file = m_dir.filePath(QStringLiteral("نسخ احتياطية/نسخة المكتب 2024.qod"));
     TFSetting w(data);
     QSignalSpy restart(&w, &TFSetting::restartRequested);
+    w.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->setCurrentIndex(2);
+    w.show();
+    test::screenshot(&w, QStringLiteral("settings_backup_page"));
     {
         test::ScriptedPrompter prompts;
         QString proposed;
@@ -263,6 +278,9 @@ void TstBackup::brokenFileThroughWindow()
     data.SetUserInf(QStringLiteral("1"), QStringLiteral("المحامي 1"), QStringLiteral("0"));
     TFSetting w(data);
     QSignalSpy restart(&w, &TFSetting::restartRequested);
+    w.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->setCurrentIndex(2);
+    w.show();
+    test::screenshot(&w, QStringLiteral("settings_backup_page"));
     test::ScriptedPrompter prompts;
     prompts.answerDialog([](QDialog *d) {
         buttonOf(d, "sButton1")->click();
@@ -631,7 +649,7 @@ void TstBackup::scheduledBackupVerifiedAndRotated()
     QVERIFY2(left.size() >= 4 && left.size() <= 10, qPrintable(left.join(' ')));
     QCOMPARE(left.first(), QFileInfo(r.file).fileName());
     QVERIFY(!scratchExists(p));
-    QCOMPARE(test::snapshot(db), before);
+    QCOMPARE(withoutLog(test::snapshot(db)), before);
     const BackupStatus st = BackupLog(db).status();
     QVERIFY(st.lastVerified.isValid());
     QVERIFY(!st.lastRunFailed);
@@ -674,6 +692,18 @@ void TstBackup::corruptedBackupRefusedByVerification()
     QVERIFY(!st.lastVerified.isValid());
     QVERIFY(st.isAlarming(QDateTime::currentDateTime()));
     QVERIFY(!scratchExists(p));
+
+    // The main window's status bar says so, in red.
+    QTemporaryDir cfgDir;
+    Config config(cfgDir.path());
+    TFData data(config);
+    QVERIFY(data.openConnection(p));
+    QMainWindow window;
+    auto *age = new BackupStatusLabel(data, &window);
+    age->refresh();
+    QCOMPARE(age->text(), QStringLiteral("لا توجد نسخة احتياطية مؤكدة - فشل الحفظ الاخير"));
+    QVERIFY(age->property("alarming").toBool());
+    QVERIFY(window.statusBar()->isAncestorOf(age));
 }
 
 // The second place gets a copy that opens with the pass phrase only; the
@@ -715,7 +745,7 @@ void TstBackup::encryptedCopyNeedsItsPhrase()
 
     const BackupResult ok = service.restore(r.copy, phrase);
     QVERIFY2(ok.ok(), qPrintable(ok.describe()));
-    QCOMPARE(test::snapshot(db), saved);
+    QCOMPARE(withoutLog(test::snapshot(db)), saved);
     QCOMPARE(test::documentBytes(db), doc);
 }
 
