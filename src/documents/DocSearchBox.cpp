@@ -71,7 +71,6 @@ DocSearchBox::DocSearchBox(const QSqlDatabase &db, const QString &userId, QWidge
     m_field->setObjectName(QStringLiteral("EditDocSearch"));
     m_field->setPlaceholderText(QStringLiteral("كلمات من نص العريضة او المرفق"));
     m_field->setClearButtonEnabled(true);
-    m_field->setAlignment(Qt::AlignRight);
     caption->setBuddy(m_field);
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("LabelDocSearch"));
@@ -155,11 +154,19 @@ void DocSearchBox::search()
     m_list->setVisible(!m_results.isEmpty());
 }
 
+void DocSearchBox::setCase(std::optional<qint64> caseId)
+{
+    m_caseId = caseId;
+    // One case: its number and client are those of the window.
+    m_list->setColumnHidden(ColCase, caseId.has_value());
+    m_list->setColumnHidden(ColClient, caseId.has_value());
+}
+
 void DocSearchBox::followOtherField()
 {
     m_field->hide();
     m_caption->setText(matchesTitle() + QStringLiteral(" :"));
-    m_caption->hide();
+    hide();
 }
 
 void DocSearchBox::searchFor(const QString &typed)
@@ -167,7 +174,11 @@ void DocSearchBox::searchFor(const QString &typed)
     const QSignalBlocker quiet(m_field);
     m_field->setText(typed);
     search();
-    m_caption->setVisible(m_field->isHidden() && !m_results.isEmpty());
+    if (m_field->isHidden()) {
+        // Under another field the panel takes room only when it has matches.
+        m_caption->setVisible(!m_results.isEmpty());
+        setVisible(!m_results.isEmpty());
+    }
 }
 
 bool DocSearchBox::openAttachment(const QSqlDatabase &db, qint64 id, QWidget *parent)

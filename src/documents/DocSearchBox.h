@@ -21,7 +21,7 @@ public:
     DocSearchBox(const QSqlDatabase &db, const QString &userId, QWidget *parent = nullptr);
 
     // Only the documents of one case (the case documents window).
-    void setCase(std::optional<qint64> caseId) { m_caseId = caseId; }
+    void setCase(std::optional<qint64> caseId);
     // Runs the search now (typing runs it once the keys pause).
     void search();
     // Under another search field (the dashboard's): no field of its own, the

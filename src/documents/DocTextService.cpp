@@ -48,7 +48,8 @@ public:
             TextExtractor extractor(&m_cancel);
             QSet<QString> tried;
             while (!m_cancel.load()) {
-                const QList<PendingText> todo = store.pending(20, m_first);
+                // Those tried already this pass (failed, or changed while read) stay listed: look past them.
+                const QList<PendingText> todo = store.pending(int(tried.size()) + 20, m_first);
                 bool progressed = false;
                 for (const PendingText &p : todo) {
                     if (m_cancel.load())

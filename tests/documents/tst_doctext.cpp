@@ -8,7 +8,9 @@
 #include "documents/DocTextStore.h"
 #include "documents/DocumentStore.h"
 #include "documents/TextExtractor.h"
+#include "documents/TReportAffaire.h"
 #include "documents/TReport_Form.h"
+#include "support/Screenshot.h"
 
 #include <QCryptographicHash>
 #include <QFontDatabase>
@@ -38,11 +40,14 @@ private slots:
     void ocrFindsWordsOfAnArabicPage();
     void pdfTextAndScannedPdf();
     void searchFieldOfThePleadingsList();
+    void cleanupTestCase();
 
 private:
     // Stores `text` as a .txt attachment of `caseId` and its text row, as a pass would.
     qint64 document(test::Office &o, qint64 caseId, const QString &name, const QString &text);
-    QSqlDatabase m_db;
+    // The office of the query table, made once for its rows.
+    std::unique_ptr<test::Office> m_queries;
+    qint64 m_queriesCase = 0;
 };
 
 namespace {
@@ -71,6 +76,8 @@ qint64 TstDocText::document(test::Office &o, qint64 caseId, const QString &name,
 }
 
 void TstDocText::initTestCase() {}
+
+void TstDocText::cleanupTestCase() { m_queries.reset(); }
 
 void TstDocText::arabicQueries_data()
 {
@@ -105,14 +112,13 @@ void TstDocText::arabicQueries()
 {
     QFETCH(QString, query);
     QFETCH(QStringList, found);
-    static std::unique_ptr<test::Office> office;
-    static qint64 caseId = 0;
-    if (!office) {
-        office = std::make_unique<test::Office>();
-        caseId = office->caseOf(office->client(QStringLiteral("بن علي")), QStringLiteral("نزاع تجاري"));
+    if (!m_queries) {
+        m_queries = std::make_unique<test::Office>();
+        m_queriesCase = m_queries->caseOf(m_queries->client(QStringLiteral("بن علي")), QStringLiteral("نزاع تجاري"));
         for (const auto &d : kDocs)
-            document(*office, caseId, QString::fromUtf8(d[0]), QString::fromUtf8(d[1]));
+            document(*m_queries, m_queriesCase, QString::fromUtf8(d[0]), QString::fromUtf8(d[1]));
     }
+    test::Office *office = m_queries.get();
     QStringList got;
     for (const TextMatch &m : DocTextStore(office->db).search(query, QStringLiteral("1")))
         got << m.name;
@@ -372,6 +378,8 @@ void TstDocText::searchFieldOfThePleadingsList()
     QVERIFY(DocTextStore(o.db).store(DocKind::Pleading, p, QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(), t));
 
     TReport_Form w(*o.data);
+    w.resize(1366, 740);
+    w.show();
     qint64 opened = 0;
     w.setPreviewHandler([&](QWidget *, qint64 id, const QString &, qint64) { opened = id; });
     auto *box = w.findChild<DocSearchBox *>();
@@ -386,8 +394,18 @@ void TstDocText::searchFieldOfThePleadingsList()
     QVERIFY2(html.contains(QStringLiteral("&lt;b&gt;")), qPrintable(html));
     QVERIFY2(html.contains(QStringLiteral("font-weight:bold\">تأجيل</span>")), qPrintable(html));
     QVERIFY(!html.contains(QStringLiteral("الجلسة الأولى")));
+    test::screenshot(&w, QStringLiteral("pleadings_doc_search"));
     emit box->list()->itemDoubleClicked(item, 0);
     QCOMPARE(opened, p);
+
+    // The case documents window searches its case only.
+    TReportAffaire docs(o.db, c, nullptr, QStringLiteral("1"));
+    docs.show();
+    auto *caseBox = docs.findChild<DocSearchBox *>();
+    caseBox->field()->setText(QStringLiteral("المحكمة تأجيل"));
+    caseBox->search();
+    QCOMPARE(caseBox->list()->topLevelItemCount(), 1);
+    test::screenshot(&docs, QStringLiteral("case_documents_search"));
 }
 
 QTEST_MAIN(TstDocText)
