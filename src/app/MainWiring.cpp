@@ -177,14 +177,17 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
 
     // Text inside the documents: read in the background once an account is in,
     // and offered under the typed search's case matches.
-    QObject::connect(&bureaux, &TFBureaux::loggedIn, &bureaux, [&bureaux, &data] {
-        auto *service = bureaux.findChild<DocTextService *>();
+    auto docMatches = std::make_shared<QPointer<DocSearchBox>>();
+    QObject::connect(&bureaux, &TFBureaux::loggedIn, &bureaux, [&bureaux, &data, docMatches] {
+        auto *service = bureaux.findChild<DocTextService *>(QString(), Qt::FindDirectChildrenOnly);
         if (!service)
             service = new DocTextService(data.connectionParams(), &bureaux);
         service->setParams(data.connectionParams());
         service->wake();
-        delete bureaux.findChild<DocSearchBox *>();
+        // Made again for the account now logged in.
+        delete docMatches->data();
         auto *matches = new DocSearchBox(data.db(), data.GetUserID());
+        *docMatches = matches;
         matches->followOtherField();
         bureaux.addUnderCaseList(matches);
         QObject::connect(&bureaux, &TFBureaux::searchApplied, matches, &DocSearchBox::searchFor);
