@@ -140,9 +140,15 @@ QList<QPair<int, int>> wordSpans(const QString &text)
 
 QString indexTerms(const QString &text, int maxChars)
 {
+    // Each stem once per document: the index then holds one entry per
+    // document and word, so a word found in every document is still read fast.
     QString out;
+    QSet<QString> seen;
     for (const auto &[b, n] : wordSpans(text)) {
         for (const QString &s : stems(text.mid(b, n))) {
+            if (seen.contains(s))
+                continue;
+            seen.insert(s);
             if (out.size() + s.size() + 4 > maxChars)
                 return out;
             if (!out.isEmpty())
@@ -153,25 +159,39 @@ QString indexTerms(const QString &text, int maxChars)
     return out;
 }
 
+QList<QStringList> queryGroups(const QString &typed)
+{
+    QList<QStringList> groups;
+    for (const auto &[b, n] : wordSpans(typed)) {
+        QStringList tokens;
+        for (const QString &f : stems(typed.mid(b, n)))
+            tokens << token(f);
+        if (!tokens.isEmpty() && !groups.contains(tokens))
+            groups << tokens;
+    }
+    return groups;
+}
+
+bool termsMatch(const QString &terms, const QList<QStringList> &groups)
+{
+    const QStringList words = terms.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QSet<QString> held(words.begin(), words.end());
+    for (const QStringList &g : groups) {
+        bool any = false;
+        for (const QString &t : g)
+            any = any || held.contains(t);
+        if (!any)
+            return false;
+    }
+    return !groups.isEmpty();
+}
+
 QString booleanQuery(const QString &typed)
 {
+    // Only our own tokens reach the query: letters, digits and '_'.
     QStringList parts;
-    QSet<QString> seen;
-    for (const auto &[b, n] : wordSpans(typed)) {
-        const QStringList forms = stems(typed.mid(b, n));
-        if (forms.isEmpty())
-            continue;
-        QStringList tokens;
-        for (const QString &f : forms)
-            tokens << token(f);
-        const QString key = tokens.join(QLatin1Char(' '));
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        // Only our own tokens reach the query: letters, digits and '_'.
-        parts << (tokens.size() == 1 ? QLatin1Char('+') + tokens.first()
-                                     : QStringLiteral("+(") + key + QLatin1Char(')'));
-    }
+    for (const QStringList &g : queryGroups(typed))
+        parts << (g.size() == 1 ? QLatin1Char('+') + g.first() : QStringLiteral("+(") + g.join(QLatin1Char(' ')) + QLatin1Char(')'));
     return parts.join(QLatin1Char(' '));
 }
 

@@ -19,9 +19,15 @@ QStringList stems(const QString &word);
 // Words of a text: runs of letters and digits, with their positions.
 QList<QPair<int, int>> wordSpans(const QString &text);
 
-// The stored form for the index: every stem followed by '_' and padded to the
-// index's shortest word, separated by spaces.
+// The stored form for the index: every stem once, followed by '_' and padded
+// to the index's shortest word, separated by spaces.
 QString indexTerms(const QString &text, int maxChars = 4 * 1024 * 1024);
+
+// The typed words as the index's tokens: one group per word, any of whose
+// forms matches.
+QList<QStringList> queryGroups(const QString &typed);
+// Whether a document's stored terms hold every group.
+bool termsMatch(const QString &terms, const QList<QStringList> &groups);
 
 // The index's boolean query for typed words: every word must be there (in one
 // of its forms). Empty when nothing searchable was typed.

@@ -3,6 +3,9 @@
 #include "core/Sql.h"
 
 #include <QCryptographicHash>
+#include <QHash>
+#include <algorithm>
+#include <tuple>
 
 namespace maktab {
 
@@ -83,35 +86,90 @@ QList<TextMatch> DocTextStore::search(const QString &typed, const QString &userI
     const QString query = doc_terms::booleanQuery(typed);
     if (query.isEmpty())
         return {};
-    // The best matches first, by their keys only; their texts are read after.
-    QStringList parts;
-    QVariantList values;
-    for (const DocKind kind : {DocKind::Pleading, DocKind::Attachment}) {
-        parts << QStringLiteral("SELECT t.d_kind, t.d_id, MATCH(t.d_terms) AGAINST (? IN BOOLEAN MODE) AS score, "
-                                "d.an_nom, d.an_aff, a.af_Num, a.af_Anne, CONCAT_WS(' ', c.Cl_Nom, c.Cl_Prenom) AS cl "
-                                "FROM doc_text t JOIN %1 d ON d.an_id = t.d_id AND d.deleted = 0 "
-                                "JOIN affaire a ON a.af_Id = d.an_aff LEFT JOIN client c ON c.Cl_Id = a.af_Client "
-                                "WHERE t.d_kind = ? AND MATCH(t.d_terms) AGAINST (? IN BOOLEAN MODE) "
-                                "AND a.af_user > 0 AND (a.af_user = ? OR a.af_secret <> 1)%2")
-                     .arg(table(kind), caseId ? QStringLiteral(" AND d.an_aff = ?") : QString());
-        values << query << int(kind) << query << userId;
+    limit = qMax(1, limit);
+    // The visible, live documents among `keys`, with what the list shows.
+    auto visible = [&](DocKind kind, const QStringList &keys) {
+        QHash<qint64, TextMatch> out;
+        if (keys.isEmpty())
+            return out;
+        QVariantList values{userId};
+        QString marks;
+        for (const QString &k : keys) {
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+            values << k.toLongLong();
+        }
         if (caseId)
             values << *caseId;
-    }
-    QSqlQuery q = sql::exec(m_db, QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
-                                      + QStringLiteral(") m ORDER BY score DESC, d_id DESC LIMIT %1").arg(qMax(1, limit)),
-                            values);
+        QSqlQuery q = sql::exec(m_db,
+                                QStringLiteral("SELECT d.an_id, d.an_nom, d.an_aff, a.af_Num, a.af_Anne, "
+                                               "CONCAT_WS(' ', c.Cl_Nom, c.Cl_Prenom) FROM %1 d "
+                                               "JOIN affaire a ON a.af_Id = d.an_aff LEFT JOIN client c ON c.Cl_Id = a.af_Client "
+                                               "WHERE d.deleted = 0 AND a.af_user > 0 AND (a.af_user = ? OR a.af_secret <> 1) "
+                                               "AND d.an_id IN (%2)%3")
+                                    .arg(table(kind), marks, caseId ? QStringLiteral(" AND d.an_aff = ?") : QString()),
+                                values);
+        while (q.next()) {
+            TextMatch m;
+            m.kind = kind;
+            m.id = q.value(0).toLongLong();
+            m.name = q.value(1).toString();
+            m.caseId = q.value(2).toLongLong();
+            m.caseNumber = q.value(3).toString() + QLatin1Char('/') + q.value(4).toString();
+            m.client = q.value(5).toString();
+            out.insert(m.id, m);
+        }
+        return out;
+    };
     QList<TextMatch> out;
-    while (q.next()) {
-        TextMatch m;
-        m.kind = q.value(0).toInt() == 1 ? DocKind::Pleading : DocKind::Attachment;
-        m.id = q.value(1).toLongLong();
-        m.score = q.value(2).toDouble();
-        m.name = q.value(3).toString();
-        m.caseId = q.value(4).toLongLong();
-        m.caseNumber = q.value(5).toString() + QLatin1Char('/') + q.value(6).toString();
-        m.client = q.value(7).toString();
-        out << m;
+    if (caseId) {
+        // One case holds few documents: their words are compared here.
+        const QList<QStringList> groups = doc_terms::queryGroups(typed);
+        QStringList keys[2];
+        for (const DocKind kind : {DocKind::Pleading, DocKind::Attachment}) {
+            QSqlQuery q = sql::exec(m_db, QStringLiteral("SELECT t.d_id, t.d_terms FROM doc_text t JOIN %1 d ON d.an_id = t.d_id "
+                                                         "WHERE t.d_kind = ? AND d.an_aff = ? AND d.deleted = 0")
+                                              .arg(table(kind)),
+                                    {int(kind), *caseId});
+            while (q.next())
+                if (doc_terms::termsMatch(q.value(1).toString(), groups))
+                    keys[int(kind)] << q.value(0).toString();
+        }
+        for (const DocKind kind : {DocKind::Pleading, DocKind::Attachment})
+            for (const TextMatch &m : visible(kind, keys[int(kind)]))
+                out << m;
+        std::sort(out.begin(), out.end(), [](const TextMatch &a, const TextMatch &b) { return a.id > b.id; });
+        if (out.size() > limit)
+            out = out.mid(0, limit);
+    }
+    // The best matches of the index alone first (a short read of it), then who
+    // may see them; more are read only when too many were left out.
+    for (int fetch = limit * 4; !caseId; fetch *= 4) {
+        out.clear();
+        QSqlQuery q = sql::exec(m_db, QStringLiteral("SELECT d_kind, d_id, MATCH(d_terms) AGAINST (? IN BOOLEAN MODE) AS score "
+                                                     "FROM doc_text WHERE MATCH(d_terms) AGAINST (? IN BOOLEAN MODE) "
+                                                     "ORDER BY score DESC, d_id DESC LIMIT %1")
+                                          .arg(fetch),
+                                {query, query});
+        QList<std::tuple<DocKind, qint64, double>> ranked;
+        QStringList keys[2];
+        while (q.next()) {
+            const DocKind kind = q.value(0).toInt() == 1 ? DocKind::Pleading : DocKind::Attachment;
+            ranked.append({kind, q.value(1).toLongLong(), q.value(2).toDouble()});
+            keys[int(kind)] << q.value(1).toString();
+        }
+        const QHash<qint64, TextMatch> seen[2] = {visible(DocKind::Attachment, keys[0]), visible(DocKind::Pleading, keys[1])};
+        for (const auto &[kind, id, score] : std::as_const(ranked)) {
+            const auto it = seen[int(kind)].constFind(id);
+            if (it == seen[int(kind)].constEnd())
+                continue;
+            TextMatch m = *it;
+            m.score = score;
+            out << m;
+            if (out.size() == limit)
+                break;
+        }
+        if (out.size() == limit || ranked.size() < fetch)
+            break;
     }
     for (TextMatch &m : out) {
         const QString text = sql::scalar(m_db, QStringLiteral("SELECT d_text FROM doc_text WHERE d_kind = ? AND d_id = ?"),
