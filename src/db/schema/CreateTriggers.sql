@@ -645,6 +645,7 @@ CREATE TRIGGER `treport_text_ains` AFTER INSERT ON `report` FOR EACH ROW
 BEGIN
   DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
   DELETE FROM doc_text WHERE d_kind = 1 AND d_id = NEW.an_id;
+  DELETE FROM doc_terms WHERE d_kind = 1 AND d_id = NEW.an_id;
 END
 $$
 
@@ -653,6 +654,7 @@ BEGIN
   DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
   IF NOT (OLD.Bfile <=> NEW.Bfile) OR OLD.an_id <> NEW.an_id THEN
     DELETE FROM doc_text WHERE d_kind = 1 AND d_id = OLD.an_id;
+    DELETE FROM doc_terms WHERE d_kind = 1 AND d_id = OLD.an_id;
   END IF;
 END
 $$
@@ -661,6 +663,7 @@ CREATE TRIGGER `tannexe_text_ains` AFTER INSERT ON `annexe` FOR EACH ROW
 BEGIN
   DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
   DELETE FROM doc_text WHERE d_kind = 0 AND d_id = NEW.an_id;
+  DELETE FROM doc_terms WHERE d_kind = 0 AND d_id = NEW.an_id;
 END
 $$
 
@@ -669,6 +672,7 @@ BEGIN
   DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
   IF NOT (OLD.Bfile <=> NEW.Bfile) OR OLD.an_id <> NEW.an_id THEN
     DELETE FROM doc_text WHERE d_kind = 0 AND d_id = OLD.an_id;
+    DELETE FROM doc_terms WHERE d_kind = 0 AND d_id = OLD.an_id;
   END IF;
 END
 $$
