@@ -287,15 +287,20 @@ QString ensureDocText(const QSqlDatabase &db)
     const QString office = sql::scalar(db, QStringLiteral("SELECT DATABASE()")).toString();
     if (!tableExists(db, office, QStringLiteral("affaire")))
         return {};
-    if (!tableExists(db, office, docTextTable())) {
-        sql::execPlain(db, baseTableStatement(docTextTable()));
-        return QStringLiteral("document text table created");
+    QStringList done;
+    // Either table alone is of no use: both are made again, empty.
+    const bool text = tableExists(db, office, docTextTable()), terms = tableExists(db, office, QStringLiteral("doc_terms"));
+    if (!text || !terms) {
+        for (const char *t : {"doc_text", "doc_terms"}) {
+            sql::execPlain(db, QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(QLatin1String(t)));
+            sql::execPlain(db, baseTableStatement(QLatin1String(t)));
+        }
+        done << QStringLiteral("document text tables created");
+    } else if (!indexExists(db, QStringLiteral("doc_terms"), QStringLiteral("doc_terms_words"))) {
+        sql::execPlain(db, QStringLiteral("ALTER TABLE doc_terms ADD FULLTEXT KEY `doc_terms_words` (`d_terms`)"));
+        done << QStringLiteral("document text index made again");
     }
-    if (!indexExists(db, docTextTable(), QStringLiteral("doc_text_terms"))) {
-        sql::execPlain(db, QStringLiteral("ALTER TABLE doc_text ADD FULLTEXT KEY `doc_text_terms` (`d_terms`)"));
-        return QStringLiteral("document text index made again");
-    }
-    return {};
+    return done.join(QStringLiteral(", "));
 }
 
 QString restoreJournalTable() { return QStringLiteral("restore_journal"); }

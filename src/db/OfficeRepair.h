@@ -50,9 +50,10 @@ QString ensureCaseSearch(const QSqlDatabase &db, bool refill = false);
 // Refills case_search from the live cases in one transaction. Throws DbError.
 void rebuildCaseSearch(const QSqlDatabase &db);
 
-// The text inside the documents (doc_text), derived in the background: the
-// table and its FULLTEXT index made when missing (its rows follow by
-// themselves). Returns what it did ("" when nothing). Throws DbError.
+// The text inside the documents (doc_text, and its words in doc_terms),
+// derived in the background: the tables and the FULLTEXT index made when
+// missing (their rows follow by themselves). Returns what it did ("" when
+// nothing). Throws DbError.
 QString docTextTable();
 QString ensureDocText(const QSqlDatabase &db);
 
