@@ -493,7 +493,7 @@ BackupResult BackupService::load(const QString &fileName, const QString &scratch
     }
     // A file from before the documents' text: an empty table replaces the
     // office's, whose rows belong to the documents being replaced.
-    if (!lower.contains(db::docTextTable()))
+    if (!lower.contains(db::docTextTable()) || !lower.contains(QStringLiteral("doc_terms")))
         db::ensureDocText(c.db());
     // Stand-ins an older dump made for views, and a journal, never reach the office.
     QStringList notSwapped{db::restoreJournalTable()};

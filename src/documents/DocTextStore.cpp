@@ -1,5 +1,6 @@
 #include "documents/DocTextStore.h"
 
+#include "cases/DbTransaction.h"
 #include "core/Sql.h"
 
 #include <QCryptographicHash>
@@ -58,25 +59,33 @@ std::optional<QByteArray> DocTextStore::bytes(DocKind kind, qint64 id, QByteArra
 bool DocTextStore::store(DocKind kind, qint64 id, const QByteArray &digest, const ExtractedText &text) const
 {
     const QString terms = text.state == ExtractedText::State::Text ? doc_terms::indexTerms(text.text) : QString();
+    DbTransaction tx(m_db);
     QSqlQuery q = sql::exec(m_db,
-                            QStringLiteral("INSERT INTO doc_text (d_kind, d_id, d_state, d_pages, d_text, d_terms) "
-                                           "SELECT ?, ?, ?, ?, ?, ? FROM %1 WHERE an_id = ? AND SHA1(Bfile) = ? "
+                            QStringLiteral("INSERT INTO doc_text (d_kind, d_id, d_state, d_pages, d_text) "
+                                           "SELECT ?, ?, ?, ?, ? FROM %1 WHERE an_id = ? AND SHA1(Bfile) = ? "
                                            "ON DUPLICATE KEY UPDATE d_state = VALUES(d_state), d_pages = VALUES(d_pages), "
-                                           "d_text = VALUES(d_text), d_terms = VALUES(d_terms), d_made = CURRENT_TIMESTAMP")
+                                           "d_text = VALUES(d_text), d_made = CURRENT_TIMESTAMP")
                                 .arg(table(kind)),
-                            {int(kind), id, int(text.state), text.pages, text.text, terms, id, QString::fromLatin1(digest)});
-    return q.numRowsAffected() > 0;
+                            {int(kind), id, int(text.state), text.pages, text.text, id, QString::fromLatin1(digest)});
+    if (q.numRowsAffected() <= 0)
+        return false;   // the document holds other bytes now (or is gone)
+    sql::exec(m_db, QStringLiteral("REPLACE INTO doc_terms (d_kind, d_id, d_terms) VALUES (?, ?, ?)"),
+              {int(kind), id, terms.isEmpty() ? QStringLiteral("") : terms});
+    tx.commit();
+    return true;
 }
 
 int DocTextStore::removeOrphans() const
 {
     int n = 0;
     for (const DocKind kind : {DocKind::Pleading, DocKind::Attachment}) {
-        QSqlQuery q = sql::exec(m_db, QStringLiteral("DELETE t FROM doc_text t LEFT JOIN %1 d ON d.an_id = t.d_id "
-                                                     "WHERE t.d_kind = ? AND d.an_id IS NULL")
-                                          .arg(table(kind)),
-                                {int(kind)});
-        n += q.numRowsAffected();
+        for (const char *t : {"doc_text", "doc_terms"}) {
+            QSqlQuery q = sql::exec(m_db, QStringLiteral("DELETE t FROM %2 t LEFT JOIN %1 d ON d.an_id = t.d_id "
+                                                         "WHERE t.d_kind = ? AND d.an_id IS NULL")
+                                              .arg(table(kind), QLatin1String(t)),
+                                    {int(kind)});
+            n += q.numRowsAffected();
+        }
     }
     return n;
 }
@@ -126,7 +135,7 @@ QList<TextMatch> DocTextStore::search(const QString &typed, const QString &userI
         const QList<QStringList> groups = doc_terms::queryGroups(typed);
         QStringList keys[2];
         for (const DocKind kind : {DocKind::Pleading, DocKind::Attachment}) {
-            QSqlQuery q = sql::exec(m_db, QStringLiteral("SELECT t.d_id, t.d_terms FROM doc_text t JOIN %1 d ON d.an_id = t.d_id "
+            QSqlQuery q = sql::exec(m_db, QStringLiteral("SELECT t.d_id, t.d_terms FROM doc_terms t JOIN %1 d ON d.an_id = t.d_id "
                                                          "WHERE t.d_kind = ? AND d.an_aff = ? AND d.deleted = 0")
                                               .arg(table(kind)),
                                     {int(kind), *caseId});
@@ -146,7 +155,7 @@ QList<TextMatch> DocTextStore::search(const QString &typed, const QString &userI
     for (int fetch = limit * 4; !caseId; fetch *= 4) {
         out.clear();
         QSqlQuery q = sql::exec(m_db, QStringLiteral("SELECT d_kind, d_id, MATCH(d_terms) AGAINST (? IN BOOLEAN MODE) AS score "
-                                                     "FROM doc_text WHERE MATCH(d_terms) AGAINST (? IN BOOLEAN MODE) "
+                                                     "FROM doc_terms WHERE MATCH(d_terms) AGAINST (? IN BOOLEAN MODE) "
                                                      "ORDER BY score DESC, d_id DESC LIMIT %1")
                                           .arg(fetch),
                                 {query, query});

@@ -260,8 +260,9 @@ void TstDocText::repairAndBackupCarryIt()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray dump = f.readAll();
     QVERIFY(dump.contains("INSERT INTO `doc_text`"));
+    QVERIFY(dump.contains("INSERT INTO `doc_terms`"));
 
-    sql::execPlain(o.db, QStringLiteral("ALTER TABLE doc_text DROP INDEX doc_text_terms"));
+    sql::execPlain(o.db, QStringLiteral("ALTER TABLE doc_terms DROP INDEX doc_terms_words"));
     QVERIFY(db::repairOffice(o.params).docText.contains(QStringLiteral("index")));
     sql::execPlain(o.db, QStringLiteral("DROP TABLE doc_text"));
     // Documents are still stored, and their bytes replaced, without the table.

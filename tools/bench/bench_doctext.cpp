@@ -1,6 +1,7 @@
 // The text inside documents: how fast it is read (pages per second from PDF
 // text and by OCR), how long a search takes among 50,000 documents
 // (BENCH_DOCS=N for another number) and how large the index grows.
+// BENCH_SEARCH_ONLY=1 times the search alone.
 // Run by hand on the test server, like the other benchmarks.
 #include "core/Sql.h"
 #include "documents/DocTerms.h"
@@ -101,8 +102,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     bool ocr = false;
     const int textPages = 40, ocrPages = 3;
-    std::printf("pdftotext: %.1f pages/s (%d pages)\n", rate(pdf(textPages, false), textPages, &ocr), textPages);
-    if (TextExtractor::canOcr()) {
+    // BENCH_SEARCH_ONLY=1 leaves the reading rates out.
+    const bool rates = !qEnvironmentVariableIsSet("BENCH_SEARCH_ONLY");
+    if (rates)
+        std::printf("pdftotext: %.1f pages/s (%d pages)\n", rate(pdf(textPages, false), textPages, &ocr), textPages);
+    if (rates && TextExtractor::canOcr()) {
         const double r = rate(pdf(ocrPages, true), ocrPages, &ocr);
         std::printf("OCR (ara+fra, 300 dpi, one thread): %.2f pages/s (%d pages, ocr=%d)\n", r, ocrPages, int(ocr));
     }
@@ -128,9 +132,10 @@ int main(int argc, char **argv)
     sql::execPlain(db, QStringLiteral("SET @disable_triggers = 1"));
     for (int base = 0; base < docs; base += 500) {
         sql::execPlain(db, QStringLiteral("START TRANSACTION"));
-        QSqlQuery ins(db), txt(db);
+        QSqlQuery ins(db), txt(db), words(db);
         ins.prepare(QStringLiteral("INSERT INTO report (an_id, an_aff, an_nom, an_bath, Bfile, Ext) VALUES (?, ?, ?, '', 'x', '.doc')"));
-        txt.prepare(QStringLiteral("INSERT INTO doc_text (d_kind, d_id, d_state, d_pages, d_text, d_terms) VALUES (1, ?, 0, 1, ?, ?)"));
+        txt.prepare(QStringLiteral("INSERT INTO doc_text (d_kind, d_id, d_state, d_pages, d_text) VALUES (1, ?, 0, 1, ?)"));
+        words.prepare(QStringLiteral("INSERT INTO doc_terms (d_kind, d_id, d_terms) VALUES (1, ?, ?)"));
         for (int i = base; i < qMin(docs, base + 500); ++i) {
             const QString text = paragraph(r, 300 + int(r.bounded(600)));
             textBytes += text.toUtf8().size();
@@ -141,13 +146,14 @@ int main(int argc, char **argv)
                 qFatal("insert: %s", qPrintable(ins.lastError().text()));
             txt.addBindValue(i + 1);
             txt.addBindValue(text);
-            txt.addBindValue(doc_terms::indexTerms(text));
-            if (!txt.exec())
-                qFatal("insert: %s", qPrintable(txt.lastError().text()));
+            words.addBindValue(i + 1);
+            words.addBindValue(doc_terms::indexTerms(text));
+            if (!txt.exec() || !words.exec())
+                qFatal("insert: %s", qPrintable(txt.lastError().text() + words.lastError().text()));
         }
         sql::execPlain(db, QStringLiteral("COMMIT"));
     }
-    sql::execPlain(db, QStringLiteral("OPTIMIZE TABLE doc_text"));
+    sql::execPlain(db, QStringLiteral("OPTIMIZE TABLE doc_terms"));
     std::printf("filled %d documents (%.0f MB of text) in %.0f s\n", docs, textBytes / 1e6, fill.elapsed() / 1000.0);
 
     const QStringList queries{QStringLiteral("المحكمة"), QStringLiteral("الاستئناف التعويض"), QStringLiteral("ملف1234"),
@@ -165,14 +171,15 @@ int main(int argc, char **argv)
         std::printf("search \"%s\": median %.1f ms, worst %.1f ms (%d shown)\n", qPrintable(q), times.at(5) / 1000.0,
                     times.last() / 1000.0, found);
     }
-    QSqlQuery size = sql::exec(db, QStringLiteral("SELECT DATA_LENGTH, INDEX_LENGTH FROM information_schema.TABLES "
-                                                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'doc_text'"));
+    QSqlQuery size = sql::exec(db, QStringLiteral("SELECT SUM(IF(TABLE_NAME = 'doc_text', DATA_LENGTH, 0)), "
+                                                  "SUM(IF(TABLE_NAME = 'doc_terms', DATA_LENGTH + INDEX_LENGTH, 0)) "
+                                                  "FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"));
     size.next();
     const double fts = sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(FILE_SIZE), 0) FROM information_schema.INNODB_SYS_TABLESPACES "
                                                       "WHERE NAME LIKE CONCAT(DATABASE(), '/fts\\_%')"))
                            .toDouble();
-    std::printf("doc_text: rows and text %.0f MB, keys %.1f MB, full-text index files %.0f MB\n", size.value(0).toDouble() / 1e6,
-                size.value(1).toDouble() / 1e6, fts / 1e6);
+    std::printf("doc_text (the text as read) %.0f MB; doc_terms (the words) %.0f MB; full-text index files %.0f MB\n",
+                size.value(0).toDouble() / 1e6, size.value(1).toDouble() / 1e6, fts / 1e6);
     sql::execPlain(db, QStringLiteral("DROP DATABASE ") + params.database);
     return 0;
 }
