@@ -1,6 +1,8 @@
 #include "admin/BackupRestoreFlow.h"
 
+#include "admin/BackupCipher.h"
 #include "admin/BackupService.h"
+#include "admin/TPassPhrase.h"
 #include "admin/TDLg_back.h"
 #include "core/TFData.h"
 #include "core/TFPreloader.h"
@@ -41,6 +43,13 @@ QString explain(const BackupResult &result)
         return QStringLiteral("هناك استعادة أخرى جارية لمعلومات المكتب، أعد المحاولة بعد انتهائها");
     case BackupResult::Failure::OfficeName:
         return QStringLiteral("اسم قاعدة بيانات المكتب أطول من المسموح لإجراء الاستعادة");
+    case BackupResult::Failure::TooLarge:
+        return QStringLiteral("في الملف تعليمة أكبر مما يقبله خادم قاعدة البيانات، فرفض الملف كله (") + r.detail
+               + QLatin1Char(')');
+    case BackupResult::Failure::Unverified:
+        return QStringLiteral("النسخة المستعادة لا تطابق معلومات المكتب (") + r.detail + QLatin1Char(')');
+    case BackupResult::Failure::PassPhrase:
+        return QStringLiteral("عبارة المرور لا تفتح هذه النسخة المشفرة");
     }
     return r.detail;
 }
@@ -109,12 +118,19 @@ bool BackupRestoreFlow::restore()
     if (file.isEmpty())
         return false;
 
+    QString phrase;
+    if (BackupCipher::isEncrypted(file)) {
+        phrase = TPassPhrase::ask(m_parent);
+        if (phrase.isEmpty())
+            return false;
+    }
+
     // A restore always loads into this workstation's own server.
     DbParams local = m_data.connectionParams();
     local.host = QStringLiteral("127.0.0.1");
     BackupService service(local);
     const BackupResult r = withBusyWindow(m_parent, QStringLiteral("استعادة النسخة الاحتياطية..."),
-                                          [&] { return service.restore(file); });
+                                          [&] { return service.restore(file, phrase); });
     if (!r.ok()) {
         prompter().error(m_parent, title(),
                          (r.officeIntact ? QStringLiteral("لم تتم استعادة النسخة الاحتياطية، بقيت معلومات المكتب كما كانت.\n")

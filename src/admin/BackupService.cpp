@@ -1,5 +1,6 @@
 #include "admin/BackupService.h"
 
+#include "admin/BackupCipher.h"
 #include "admin/DumpReader.h"
 #include "core/PrivateDirs.h"
 #include "core/TextCut.h"
@@ -67,6 +68,29 @@ QStringList triggersOn(const QSqlDatabase &db, const QString &schema, const QSet
         if (tables.contains(q.value(1).toString()))
             names << q.value(0).toString();
     return names;
+}
+
+// A digest of every row of `schema`.`table`, over the columns the office's
+// table has (names from its own column list). Throws DbError.
+QString tableSum(const QSqlDatabase &db, const QString &schema, const QString &table, const QString &office)
+{
+    QStringList cols, nulls;
+    QSqlQuery c = sql::exec(db, QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? "
+                                               "AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"),
+                            {office, table});
+    while (c.next()) {
+        cols << quoteId(c.value(0).toString());
+        nulls << QStringLiteral("ISNULL(%1)").arg(cols.last());
+    }
+    if (cols.isEmpty())
+        return QStringLiteral("absent");
+    const QString row = QStringLiteral("CONCAT_WS(0x1f, %1, CONCAT(%2))").arg(cols.join(QLatin1Char(',')), nulls.join(QLatin1Char(',')));
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CRC32(r)), 0), "
+                                               "COALESCE(BIT_XOR(CAST(CONV(LEFT(MD5(r), 16), 16, 10) AS UNSIGNED)), 0) "
+                                               "FROM (SELECT %1 AS r FROM %2) t")
+                                    .arg(row, qualified(schema, table)));
+    q.next();
+    return QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
 }
 
 // Writes the password into a private option file for the server programs.
@@ -139,6 +163,12 @@ QString BackupResult::describe() const
     case Failure::OfficeName:
         return QStringLiteral("the office database name is too long for a restore (at most %1 characters)")
             .arg(db::kMaxOfficeNameLength);
+    case Failure::TooLarge:
+        return QStringLiteral("a statement of the file is larger than the server accepts: ") + d;
+    case Failure::Unverified:
+        return QStringLiteral("the file restored does not hold what the office held: ") + d;
+    case Failure::PassPhrase:
+        return d.isEmpty() ? QStringLiteral("an encrypted copy: its pass phrase is needed") : d;
     }
     return d;
 }
@@ -168,7 +198,7 @@ QString BackupService::proposedFileName()
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Tarvel_BackUp.qod"));
 }
 
-QString BackupService::fileFilter() { return QStringLiteral("FileBackUp (*.qod)"); }
+QString BackupService::fileFilter() { return QStringLiteral("FileBackUp (*.qod *.qod.enc)"); }
 
 QString BackupService::programPath(const QString &name)
 {
@@ -184,6 +214,13 @@ QString BackupService::programPath(const QString &name)
 }
 
 QString BackupService::scratchDatabase() const { return db::restoreScratchName(m_params.database); }
+
+QStringList BackupService::tablesLeftOut()
+{
+    // The journal and the run log belong to this office only; the search table
+    // is made again from the cases at every restore.
+    return {db::restoreJournalTable(), db::caseSearchTable(), QStringLiteral("backup_runs")};
+}
 
 BackupResult BackupService::runProgram(const QString &program, const QStringList &args)
 {
@@ -249,15 +286,25 @@ BackupResult BackupService::backup(const QString &fileName)
             return r;
         }
     }
-    r = runProgram(QStringLiteral("mariadb-dump"),
-                   // No --routines: the functions belong to the application's own schema, and
-                   // only their definer may read their text (a workstation on the network may not).
-                   {QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--single-transaction"),
-                    QStringLiteral("--triggers"), QStringLiteral("--max-allowed-packet=1G"),
-                    QStringLiteral("--ignore-table=") + m_params.database + QLatin1Char('.') + db::restoreJournalTable(),
-                    // Made again from the cases at every restore.
-                    QStringLiteral("--ignore-table=") + m_params.database + QLatin1Char('.') + db::caseSearchTable(),
-                    QStringLiteral("--result-file=") + part, m_params.database});
+    // Tables and rows only: the base script makes the triggers, routines and
+    // views at every restore (and a restore refuses a file holding any).
+    QStringList args{QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--single-transaction"),
+                     QStringLiteral("--skip-triggers"), QStringLiteral("--max-allowed-packet=1G")};
+    QStringList leftOut = tablesLeftOut();
+    {
+        // Without a connection the dump fails too, and says why itself.
+        db::ScopedConnection c(m_params, m_params.database);
+        QSqlQuery v(c.db());
+        v.prepare(QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ?"));
+        v.addBindValue(m_params.database);
+        if (v.exec())
+            while (v.next())
+                leftOut << v.value(0).toString();
+    }
+    for (const QString &t : std::as_const(leftOut))
+        args << QStringLiteral("--ignore-table=") + m_params.database + QLatin1Char('.') + t;
+    args << QStringLiteral("--result-file=") + part << m_params.database;
+    r = runProgram(QStringLiteral("mariadb-dump"), args);
     if (!r.ok()) {
         QFile::remove(part);
         return r;
@@ -276,7 +323,34 @@ BackupResult BackupService::backup(const QString &fileName)
     return r;
 }
 
-BackupResult BackupService::restore(const QString &fileName)
+BackupResult BackupService::restore(const QString &fileName, const QString &passPhrase)
+{
+    if (!BackupCipher::isEncrypted(fileName))
+        return restorePlain(fileName);
+    BackupResult r;
+    if (passPhrase.isEmpty()) {
+        r.failure = BackupResult::Failure::PassPhrase;
+        return r;
+    }
+    // The plain text lives only in a private working file, removed whatever happens.
+    QTemporaryFile plain(privateTempDir() + QStringLiteral("/maktab-restore-XXXXXX.qod"));
+    if (!plain.open()) {
+        r.failure = BackupResult::Failure::File;
+        r.detail = plain.errorString();
+        return r;
+    }
+    plain.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    plain.close();
+    const BackupCipher::Outcome o = BackupCipher::decryptFile(fileName, plain.fileName(), passPhrase);
+    if (o != BackupCipher::Outcome::Done) {
+        r.failure = o == BackupCipher::Outcome::WrongPhrase ? BackupResult::Failure::PassPhrase : BackupResult::Failure::File;
+        r.detail = BackupCipher::describe(o);
+        return r;
+    }
+    return restorePlain(plain.fileName());
+}
+
+BackupResult BackupService::restorePlain(const QString &fileName)
 {
     BackupResult r;
     const QString office = m_params.database;
@@ -363,6 +437,10 @@ BackupResult BackupService::load(const QString &fileName, const QString &scratch
     for (const char *s : {"SET time_zone = '+00:00'", "SET sql_mode = 'NO_AUTO_VALUE_ON_ZERO'",
                           "SET foreign_key_checks = 0", "SET unique_checks = 0"})
         sql::execPlain(c.db(), QLatin1String(s));
+    // A statement the server would not take is refused before it is read whole.
+    const qint64 packet = sql::scalar(c.db(), QStringLiteral("SELECT @@max_allowed_packet")).toLongLong();
+    if (packet > 0)
+        reader.setMaxStatementBytes(packet);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     DumpStatement st;
@@ -391,6 +469,10 @@ BackupResult BackupService::load(const QString &fileName, const QString &scratch
     case DumpReader::Failure::Unterminated:
         r.failure = BackupResult::Failure::Incomplete;
         return r;
+    case DumpReader::Failure::TooLarge:
+        r.failure = BackupResult::Failure::TooLarge;
+        r.detail = reader.detail();
+        return r;
     case DumpReader::Failure::Refused:
     case DumpReader::Failure::NamesDatabase:
         r.failure = BackupResult::Failure::NotABackup;
@@ -409,6 +491,10 @@ BackupResult BackupService::load(const QString &fileName, const QString &scratch
         r.detail = QStringLiteral("tables missing: ") + missing.join(QStringLiteral(", "));
         return r;
     }
+    // A file from before the documents' text: an empty table replaces the
+    // office's, whose rows belong to the documents being replaced.
+    if (!lower.contains(db::docTextTable()) || !lower.contains(QStringLiteral("doc_terms")))
+        db::ensureDocText(c.db());
     // Stand-ins an older dump made for views, and a journal, never reach the office.
     QStringList notSwapped{db::restoreJournalTable()};
     for (const db::BaseObject &o : db::baseObjects())
@@ -495,6 +581,73 @@ BackupResult BackupService::swapIn(const QString &scratch)
             r.officeIntact = false;
         }
     }
+    return r;
+}
+
+BackupService::TableSums BackupService::officeSums() const
+{
+    db::ScopedConnection c(m_params, m_params.database);
+    if (!c.isOpen())
+        throw DbError(c.error());
+    TableSums sums;
+    const QStringList leftOut = tablesLeftOut();
+    sql::execPlain(c.db(), QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
+    for (const QString &t : baseTables(c.db(), m_params.database))
+        if (!leftOut.contains(t))
+            sums.insert(t, tableSum(c.db(), m_params.database, t, m_params.database));
+    sql::execPlain(c.db(), QStringLiteral("COMMIT"));
+    return sums;
+}
+
+BackupResult BackupService::verify(const QString &fileName, const TableSums &before, const TableSums &after)
+{
+    BackupResult r;
+    const QString office = m_params.database;
+    const QString scratch = scratchDatabase();
+    if (!db::isValidDatabaseName(office) || scratch == office || scratch.size() > 64) {
+        r.failure = BackupResult::Failure::OfficeName;
+        return r;
+    }
+    db::ScopedConnection admin(m_params, QString());
+    if (!admin.isOpen()) {
+        r.failure = BackupResult::Failure::Database;
+        r.detail = admin.error();
+        return r;
+    }
+    RestoreLock lock(admin.db(), office);
+    if (!lock.held()) {
+        r.failure = BackupResult::Failure::Busy;
+        return r;
+    }
+    try {
+        sql::execPlain(admin.db(), QStringLiteral("DROP DATABASE IF EXISTS ") + quoteId(scratch));
+        sql::execPlain(admin.db(), QStringLiteral("CREATE DATABASE ") + quoteId(scratch)
+                                       + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+        r = load(fileName, scratch);
+        if (r.ok()) {
+            QStringList differ;
+            QStringList tables = before.keys();
+            for (const QString &t : after.keys())
+                if (!tables.contains(t))
+                    tables << t;
+            for (const QString &t : baseTables(admin.db(), scratch))
+                if (!tables.contains(t))
+                    differ << t;
+            for (const QString &t : std::as_const(tables)) {
+                const QString got = tableSum(admin.db(), scratch, t, office);
+                if (got != before.value(t) && got != after.value(t))
+                    differ << t;
+            }
+            if (!differ.isEmpty()) {
+                r.failure = BackupResult::Failure::Unverified;
+                r.detail = differ.join(QStringLiteral(", "));
+            }
+        }
+    } catch (const DbError &e) {
+        r.failure = BackupResult::Failure::Database;
+        r.detail = e.message();
+    }
+    QSqlQuery(admin.db()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteId(scratch));
     return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/DbParams.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,6 +20,9 @@ struct BackupResult {
         File,             // the file cannot be read or written
         Busy,             // another restore of this office is running
         OfficeName,       // the office name leaves no distinct scratch database
+        TooLarge,         // a statement of the file is larger than the server accepts
+        Unverified,       // the file restored differs from the office; `detail` names the tables
+        PassPhrase,       // an encrypted copy: no pass phrase, or not its phrase
     };
     Failure failure = Failure::None;
     QString detail;
@@ -44,6 +48,9 @@ struct BackupResult {
 // restore (db::repairOffice).
 class BackupService {
 public:
+    // Per table, a digest of its rows ("rows:sum:xor").
+    using TableSums = QMap<QString, QString>;
+
     // The steps of a restore, for the test hook below.
     enum class Step { Locked, Loaded, TriggersDropped, Swapped, ObjectsMade, Done };
     // Called at each step (tests stop or kill the restore there); nullptr removes it.
@@ -60,7 +67,19 @@ public:
     static QString programPath(const QString &name);
 
     BackupResult backup(const QString &fileName);
-    BackupResult restore(const QString &fileName);
+    // `passPhrase` opens an encrypted copy (BackupCipher); a plain file needs none.
+    BackupResult restore(const QString &fileName, const QString &passPhrase = QString());
+
+    // The tables a backup holds, with a digest of their rows, read in one
+    // snapshot of the office. Throws DbError.
+    TableSums officeSums() const;
+    // Loads the file into the scratch database (under the restore lock) and
+    // compares every table with `before` or `after` (the office's digests
+    // taken around the dump); the office is never touched.
+    BackupResult verify(const QString &fileName, const TableSums &before, const TableSums &after);
+
+    // Tables of the office a backup leaves out (made again, or kept apart).
+    static QStringList tablesLeftOut();
 
     // Name of the scratch database a restore loads into.
     QString scratchDatabase() const;
@@ -68,6 +87,7 @@ public:
 private:
     BackupResult runProgram(const QString &program, const QStringList &args);
     BackupResult load(const QString &fileName, const QString &scratch);
+    BackupResult restorePlain(const QString &fileName);
     BackupResult swapIn(const QString &scratch);
 
     DbParams m_params;

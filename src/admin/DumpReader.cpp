@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <cstring>
-#include <QStringDecoder>
 
 namespace maktab {
 
@@ -18,12 +17,51 @@ bool isIdChar(char c) { return isIdStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// Whether `n` bytes at `b` are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isUtf8(const char *b, qint64 n)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(b);
+    const auto *e = p + n;
+    while (p < e) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        unsigned int cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (e - p <= more)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
 // Bytes of a quoted literal's content with the server's escapes undone.
-QByteArray unescape(const char *b, int n, char quote)
+QByteArray unescape(const char *b, qint64 n, char quote)
 {
     QByteArray out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) {
+    out.reserve(qsizetype(n));
+    for (qint64 i = 0; i < n; ++i) {
         const char c = b[i];
         if (c == '\\' && i + 1 < n) {
             const char e = b[++i];
@@ -81,7 +119,7 @@ void DumpReader::setBuffer(const char *begin, const char *end)
     const char *s = e;
     while (s > begin && s[-1] != '\n')
         --s;
-    m_complete = e - s >= kCompletionLine.size() && QByteArray::fromRawData(s, int(e - s)).startsWith(kCompletionLine);
+    m_complete = e - s >= kCompletionLine.size() && QByteArray::fromRawData(s, qsizetype(e - s)).startsWith(kCompletionLine);
 }
 
 bool DumpReader::refuse(Failure f, const QString &why)
@@ -91,9 +129,10 @@ bool DumpReader::refuse(Failure f, const QString &why)
     return false;
 }
 
-QVector<DumpStatement> DumpReader::readAll(const QByteArray &text, Failure *failure, QString *detail)
+QVector<DumpStatement> DumpReader::readAll(const QByteArray &text, Failure *failure, QString *detail, qint64 maxStatement)
 {
     DumpReader r{QString()};
+    r.setMaxStatementBytes(maxStatement);
     r.setBuffer(text.constData(), text.constData() + text.size());
     QVector<DumpStatement> out;
     DumpStatement s;
@@ -112,10 +151,21 @@ QVector<DumpStatement> DumpReader::readAll(const QByteArray &text, Failure *fail
 bool DumpReader::lexStatement()
 {
     m_tokens.clear();
+    m_text.clear();
+    m_rows = false;
+    m_prefixPending = false;
+    m_prev = Token{Token::Punct, nullptr, 0};
     bool inCode = false;   // inside /*! ... */
-    auto push = [&](Token::Type t, const char *b, const char *e) { m_tokens.append({t, b, int(e - b)}); };
+    bool started = false;  // a token of this statement was read
+    auto push = [&](Token::Type t, const char *b, const char *e) {
+        started = true;
+        return take(Token{t, b, qint64(e - b)});
+    };
     for (;;) {
-        if (m_tokens.isEmpty() && !inCode) {
+        if (started && m_p - m_statementStart > m_maxStatement)
+            return refuse(Failure::TooLarge, QStringLiteral("line %1: a statement larger than %2 bytes")
+                                                 .arg(m_statementLine).arg(m_maxStatement));
+        if (!started && !inCode) {
             while (m_p < m_end && isSpace(*m_p)) {
                 if (*m_p == '\n')
                     ++m_line;
@@ -124,13 +174,14 @@ bool DumpReader::lexStatement()
             if (m_p >= m_end)
                 return false;
             m_statementLine = m_line;
+            m_statementStart = m_p;
             // The client's DELIMITER command, at the start of a statement.
             if (m_end - m_p > 10 && QByteArray(m_p, 10).toUpper() == "DELIMITER ") {
                 const char *b = m_p + 10;
                 const char *eol = b;
                 while (eol < m_end && *eol != '\n')
                     ++eol;
-                const QByteArray d = QByteArray(b, int(eol - b)).trimmed();
+                const QByteArray d = QByteArray(b, qsizetype(eol - b)).trimmed();
                 if (d.isEmpty() || d.contains(' ') || d.contains('\'') || d.contains('"') || d.contains('`')
                     || d.contains('\\'))
                     return refuse(Failure::Refused, QStringLiteral("line %1: invalid delimiter").arg(m_line));
@@ -140,7 +191,7 @@ bool DumpReader::lexStatement()
             }
         }
         if (m_p >= m_end) {
-            if (m_tokens.isEmpty() && !inCode)
+            if (!started && !inCode)
                 return false;
             return refuse(Failure::Unterminated, QStringLiteral("the file ends inside the statement of line %1")
                                                      .arg(m_statementLine));
@@ -151,7 +202,7 @@ bool DumpReader::lexStatement()
                 return refuse(Failure::Refused, QStringLiteral("line %1: a statement ends inside a versioned comment")
                                                     .arg(m_line));
             m_p += m_delimiter.size();
-            if (m_tokens.isEmpty())
+            if (!started)
                 continue;
             return true;
         }
@@ -177,7 +228,7 @@ bool DumpReader::lexStatement()
                 const char *d = q;
                 while (q < m_end && isDigit(*q))
                     ++q;
-                const int version = q > d ? QByteArray(d, int(q - d)).toInt() : 0;
+                const int version = q > d && q - d < 10 ? QByteArray(d, qsizetype(q - d)).toInt() : 0;
                 if (version <= kCodeCommentVersion) {
                     if (inCode)
                         return refuse(Failure::Refused, QStringLiteral("line %1: nested versioned comment").arg(m_line));
@@ -212,6 +263,9 @@ bool DumpReader::lexStatement()
                 const char x = *m_p;
                 if (x == '\n')
                     ++m_line;
+                if (m_p - m_statementStart > m_maxStatement)
+                    return refuse(Failure::TooLarge, QStringLiteral("line %1: a statement larger than %2 bytes")
+                                                         .arg(m_statementLine).arg(m_maxStatement));
                 if (x == '\\' && c != '`') {
                     m_p += 2;
                     continue;
@@ -227,7 +281,8 @@ bool DumpReader::lexStatement()
             }
             if (m_p > m_end)
                 return refuse(Failure::Unterminated, QStringLiteral("the file ends inside a value"));
-            push(c == '`' ? Token::QuotedId : Token::String, b, m_p);
+            if (!push(c == '`' ? Token::QuotedId : Token::String, b, m_p))
+                return false;
             continue;
         }
         if (isDigit(c)) {
@@ -259,9 +314,10 @@ bool DumpReader::lexStatement()
                 // Digits followed by letters: an identifier.
                 while (m_p < m_end && isIdChar(*m_p))
                     ++m_p;
-                push(Token::Word, b, m_p);
-            } else {
-                push(Token::Number, b, m_p);
+                if (!push(Token::Word, b, m_p))
+                    return false;
+            } else if (!push(Token::Number, b, m_p)) {
+                return false;
             }
             continue;
         }
@@ -269,13 +325,15 @@ bool DumpReader::lexStatement()
             const char *b = m_p;
             while (m_p < m_end && isIdChar(*m_p))
                 ++m_p;
-            push(Token::Word, b, m_p);
+            if (!push(Token::Word, b, m_p))
+                return false;
             continue;
         }
         if (c == '\\')
             return refuse(Failure::Refused, QStringLiteral("line %1: a client command").arg(m_line));
-        push(Token::Punct, m_p, m_p + 1);
         ++m_p;
+        if (!push(Token::Punct, m_p - 1, m_p))
+            return false;
     }
 }
 
@@ -284,33 +342,113 @@ bool DumpReader::isIdentifier(int i) const
     return i < m_tokens.size() && (m_tokens[i].type == Token::QuotedId || m_tokens[i].type == Token::Word);
 }
 
-QString DumpReader::rebuild() const
+// Writes a token into the rebuilt statement, spaced as the head's rule says.
+void DumpReader::append(const Token &t)
 {
-    QString out;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const Token *prev = nullptr;
-    for (const Token &t : m_tokens) {
-        // X'..' and N'..' keep their prefix glued to the quote, as written.
-        const bool glued = prev && prev->type == Token::Word && t.type == Token::String && prev->begin + prev->size == t.begin;
-        const bool tight = glued
-                           || (prev && ((prev->type == Token::Punct && (*prev->begin == '(' || *prev->begin == ','))
-                                        || (t.type == Token::Punct && (*t.begin == ')' || *t.begin == ','))));
-        if (prev && !tight)
-            out += QLatin1Char(' ');
-        const QByteArrayView bytes(t.begin, t.size);
-        QString text = utf8(bytes);
-        if (utf8.hasError()) {
-            utf8.resetState();
-            // Bytes that are no text (a document written without hex): sent as a hex literal.
-            text = t.type == Token::String
-                       ? QStringLiteral("X'") + QString::fromLatin1(unescape(t.begin + 1, t.size - 2, *t.begin).toHex())
-                             + QLatin1Char('\'')
-                       : QString::fromLatin1(bytes.toByteArray());
-        }
-        out += text;
-        prev = &t;
+    const Token *prev = m_prev.begin ? &m_prev : nullptr;
+    // X'..' and N'..' keep their prefix glued to the quote, as written.
+    const bool glued = prev && prev->type == Token::Word && t.type == Token::String && prev->begin + prev->size == t.begin;
+    const bool tight = glued
+                       || (prev && ((prev->type == Token::Punct && (*prev->begin == '(' || *prev->begin == ','))
+                                    || (t.type == Token::Punct && (*t.begin == ')' || *t.begin == ','))));
+    if (prev && !tight)
+        m_text += ' ';
+    if (isUtf8(t.begin, t.size)) {
+        m_text.append(t.begin, qsizetype(t.size));
+    } else if (t.type == Token::String) {
+        // Bytes that are no text (a document written without hex): sent as a hex literal.
+        m_text += "X'";
+        m_text += unescape(t.begin + 1, t.size - 2, *t.begin).toHex();
+        m_text += '\'';
+    } else {
+        m_text += QString::fromLatin1(t.begin, qsizetype(t.size)).toUtf8();
     }
-    return out;
+    m_prev = t;
+}
+
+// Every token of a statement passes here: the head is kept for classify();
+// an INSERT's rows are checked and written out at once.
+bool DumpReader::take(const Token &t)
+{
+    if (m_rows) {
+        if (!takeRow(t))
+            return false;
+        append(t);
+        if (m_text.size() > m_maxStatement)
+            return refuse(Failure::TooLarge, QStringLiteral("line %1: a statement larger than %2 bytes")
+                                                 .arg(m_statementLine).arg(m_maxStatement));
+        return true;
+    }
+    m_tokens.append(t);
+    if (t.type == Token::Word && t.size == 6 && t.upper() == "VALUES")
+        return startRows();
+    // A head is short; a long run of tokens without VALUES is nothing a backup holds.
+    if (m_tokens.size() > 100000)
+        return refuseStatement();
+    return true;
+}
+
+// At VALUES: an INSERT INTO one unqualified table, with its columns named or not.
+bool DumpReader::startRows()
+{
+    auto word = [&](int i) { return i < m_tokens.size() && m_tokens[i].type == Token::Word ? m_tokens[i].upper() : QByteArray(); };
+    auto punct = [&](int i, char c) { return i < m_tokens.size() && m_tokens[i].type == Token::Punct && *m_tokens[i].begin == c; };
+    const QByteArray first = word(0);
+    if (first != "INSERT" && first != "REPLACE")
+        return true;   // classify() decides
+    int i = 1;
+    if (word(i) == "IGNORE")
+        ++i;
+    if (word(i) != "INTO" || !isIdentifier(i + 1))
+        return refuseStatement();
+    i += 2;
+    if (punct(i, '(')) {
+        for (++i; i < m_tokens.size() && !punct(i, ')'); ++i)
+            if (!isIdentifier(i) && !punct(i, ','))
+                return refuseStatement();
+        ++i;
+    }
+    if (i != m_tokens.size() - 1)
+        return refuseStatement();
+    for (const Token &k : std::as_const(m_tokens))
+        append(k);
+    m_rows = true;
+    return true;
+}
+
+// Only literal rows: no expression, function, subquery or second statement.
+bool DumpReader::takeRow(const Token &t)
+{
+    if (t.type == Token::String || t.type == Token::Number) {
+        m_prefixPending = false;
+        return true;
+    }
+    if (m_prefixPending)
+        return refuseStatement();
+    if (t.type == Token::Punct)
+        return QByteArray("(),-+").contains(*t.begin) || refuseStatement();
+    if (t.type == Token::Word) {
+        const QByteArray w = t.upper();
+        if (w == "NULL" || w == "TRUE" || w == "FALSE" || w == "DEFAULT")
+            return true;
+        if (w.startsWith('_') || w == "X" || w == "B" || w == "N") {
+            m_prefixPending = true;
+            return true;
+        }
+    }
+    return refuseStatement();
+}
+
+bool DumpReader::refuseStatement()
+{
+    QString head;
+    for (const Token &t : std::as_const(m_tokens)) {
+        if (head.size() > 120)
+            break;
+        head += QString::fromUtf8(t.begin, qsizetype(qMin<qint64>(t.size, 60))) + QLatin1Char(' ');
+    }
+    return refuse(Failure::Refused, QStringLiteral("line %1: a statement a backup does not hold: %2")
+                                        .arg(m_statementLine).arg(head.trimmed().left(120)));
 }
 
 bool DumpReader::next(DumpStatement &out)
@@ -320,6 +458,75 @@ bool DumpReader::next(DumpStatement &out)
     if (!lexStatement())
         return false;
     return classify(out);
+}
+
+// The dump program's own session settings: user variables and a few session
+// variables, set to literals or read from each other. Never run, but anything
+// else (GLOBAL, PASSWORD, ROLE, an expression) is no backup's.
+bool DumpReader::classifySet()
+{
+    static const QSet<QByteArray> session{"TIME_ZONE", "SQL_MODE", "FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS", "SQL_NOTES",
+                                          "CHARACTER_SET_CLIENT", "CHARACTER_SET_RESULTS", "COLLATION_CONNECTION",
+                                          "NOTE_VERBOSITY", "AUTOCOMMIT", "SQL_QUOTE_SHOW_CREATE"};
+    const QVector<Token> &t = m_tokens;
+    auto word = [&](int i) { return i < t.size() && t[i].type == Token::Word ? t[i].upper() : QByteArray(); };
+    auto punct = [&](int i, char c) { return i < t.size() && t[i].type == Token::Punct && *t[i].begin == c; };
+    auto literal = [&](int i) { return i < t.size() && (t[i].type == Token::String || t[i].type == Token::Number); };
+    auto isName = [&](int i) { return isIdentifier(i) || literal(i); };
+    // A variable: @user, @@name, @@SESSION.name or a session name; returns the index after it, or -1.
+    auto variable = [&](int i) -> int {
+        if (punct(i, '@') && punct(i + 1, '@')) {
+            i += 2;
+            if (word(i) == "SESSION" && punct(i + 1, '.'))
+                i += 2;
+            return session.contains(word(i)) ? i + 1 : -1;
+        }
+        if (punct(i, '@'))
+            return isName(i + 1) ? i + 2 : -1;
+        return session.contains(word(i)) ? i + 1 : -1;
+    };
+    static const QSet<QByteArray> bareValues{"ON", "OFF", "DEFAULT", "UTF8", "UTF8MB4", "UTF8MB3", "BINARY", "LATIN1"};
+    int i = 1;
+    for (;;) {
+        if (word(i) == "NAMES" || (word(i) == "CHARACTER" && word(i + 1) == "SET")) {
+            i += word(i) == "NAMES" ? 1 : 2;
+            if (!isName(i))
+                return refuseStatement();
+            ++i;
+            if (word(i) == "COLLATE") {
+                if (!isName(i + 1))
+                    return refuseStatement();
+                i += 2;
+            }
+        } else {
+            if (word(i) == "SESSION")
+                ++i;
+            i = variable(i);
+            if (i < 0)
+                return refuseStatement();
+            if (punct(i, ':'))
+                ++i;
+            if (!punct(i, '='))
+                return refuseStatement();
+            ++i;
+            if (literal(i)) {
+                ++i;
+            } else if (punct(i, '-') && literal(i + 1)) {
+                i += 2;
+            } else if (const int v = variable(i); v > 0) {
+                i = v;
+            } else if (bareValues.contains(word(i))) {
+                ++i;
+            } else {
+                return refuseStatement();
+            }
+        }
+        if (i == t.size())
+            return true;
+        if (!punct(i, ','))
+            return refuseStatement();
+        ++i;
+    }
 }
 
 bool DumpReader::classify(DumpStatement &out)
@@ -332,108 +539,91 @@ bool DumpReader::classify(DumpStatement &out)
     const QVector<Token> &t = m_tokens;
     auto word = [&](int i) { return i < t.size() && t[i].type == Token::Word ? t[i].upper() : QByteArray(); };
     auto punct = [&](int i, char c) { return i < t.size() && t[i].type == Token::Punct && *t[i].begin == c; };
-    auto refused = [&] {
-        return refuse(Failure::Refused, QStringLiteral("line %1: a statement a backup does not hold: %2")
-                                            .arg(m_statementLine).arg(rebuild().left(120)));
+    auto run = [&] {
+        if (!m_rows)
+            for (const Token &k : t)
+                append(k);
+        if (m_text.size() > m_maxStatement)
+            return refuse(Failure::TooLarge, QStringLiteral("line %1: a statement larger than %2 bytes")
+                                                 .arg(m_statementLine).arg(m_maxStatement));
+        out.kind = DumpStatement::Kind::Run;
+        out.text = QString::fromUtf8(m_text);
+        m_text = QByteArray();
+        return true;
     };
     const QByteArray first = word(0);
 
-    if (first == "SET" || first == "LOCK" || first == "UNLOCK")
-        return true;   // the loader sets its own session
+    if (m_rows)
+        return m_prefixPending ? refuseStatement() : run();
+    if (first == "SET")
+        return classifySet();   // never run: the loader sets its own session
     if (first == "USE" || (first == "CREATE" && (word(1) == "DATABASE" || word(1) == "SCHEMA")))
         return refuse(Failure::NamesDatabase, QStringLiteral("the file selects or creates databases of its own"));
 
-    // Never run, whatever they say: the base script's own objects are made instead.
-    if (first == "DROP" && objects.contains(word(1)))
-        return true;
-    if (first == "CREATE" && word(1) != "TABLE")
+    // The base script makes the office's views, triggers and routines; a file
+    // holding any is no backup of ours.
+    if (first == "DROP" || (first == "CREATE" && word(1) != "TABLE"))
         for (int k = 1; k < t.size() && k < 24; ++k)
             if (objects.contains(word(k)))
-                return true;
+                return refuse(Failure::Refused, QStringLiteral("line %1: a view, trigger, routine or event")
+                                                    .arg(m_statementLine));
 
     // From here on nothing may name another database, or hide a second
     // statement behind another delimiter (the driver would run both).
     for (const Token &k : t)
         if (k.type == Token::Punct && (*k.begin == '.' || *k.begin == '@' || *k.begin == ';'))
-            return refused();
+            return refuseStatement();
 
+    if (first == "LOCK" || first == "UNLOCK") {
+        // LOCK TABLES `a` WRITE [, `b` READ ...] and UNLOCK TABLES: never run.
+        if (word(1) != "TABLES")
+            return refuseStatement();
+        if (first == "UNLOCK")
+            return t.size() == 2 || refuseStatement();
+        for (int i = 2; i < t.size(); i += 3) {
+            if (!isIdentifier(i) || (word(i + 1) != "WRITE" && word(i + 1) != "READ"))
+                return refuseStatement();
+            if (i + 2 < t.size() && !punct(i + 2, ','))
+                return refuseStatement();
+        }
+        return true;
+    }
     if (first == "ALTER") {
         if (t.size() == 5 && word(1) == "TABLE" && isIdentifier(2) && (word(3) == "DISABLE" || word(3) == "ENABLE")
             && word(4) == "KEYS")
             return true;
-        return refused();
+        return refuseStatement();
     }
     if (first == "DROP") {
-        if (t.size() == 5 && word(1) == "TABLE" && word(2) == "IF" && word(3) == "EXISTS" && isIdentifier(4)) {
-            out.kind = DumpStatement::Kind::Run;
-            out.text = rebuild();
-            return true;
-        }
-        return refused();
+        if (t.size() == 5 && word(1) == "TABLE" && word(2) == "IF" && word(3) == "EXISTS" && isIdentifier(4))
+            return run();
+        return refuseStatement();
     }
-    if (first == "CREATE") {
-        if (word(1) == "TABLE") {
-            int i = 2;
-            if (word(2) == "IF" && word(3) == "NOT" && word(4) == "EXISTS")
-                i = 5;
-            if (!isIdentifier(i) || !punct(i + 1, '('))
-                return refused();
-            for (int k = i + 1; k < t.size(); ++k) {
-                const QByteArray w = word(k);
-                if (w.isEmpty())
-                    continue;
-                // Generated columns (GENERATED ALWAYS AS) are the one use of AS.
-                if (w == "AS" && word(k - 1) == "ALWAYS")
-                    continue;
-                if (notInTables.contains(w))
-                    return refused();
-                if (w == "ENGINE") {
-                    const int v = punct(k + 1, '=') ? k + 2 : k + 1;
-                    if (!engines.contains(word(v)))
-                        return refused();
-                }
+    if (first == "CREATE" && word(1) == "TABLE") {
+        int i = 2;
+        if (word(2) == "IF" && word(3) == "NOT" && word(4) == "EXISTS")
+            i = 5;
+        if (!isIdentifier(i) || !punct(i + 1, '('))
+            return refuseStatement();
+        for (int k = i + 1; k < t.size(); ++k) {
+            const QByteArray w = word(k);
+            if (w.isEmpty())
+                continue;
+            // Generated columns (GENERATED ALWAYS AS) are the one use of AS.
+            if (w == "AS" && word(k - 1) == "ALWAYS")
+                continue;
+            if (notInTables.contains(w))
+                return refuseStatement();
+            if (w == "ENGINE") {
+                const int v = punct(k + 1, '=') ? k + 2 : k + 1;
+                if (!engines.contains(word(v)))
+                    return refuseStatement();
             }
-            out.kind = DumpStatement::Kind::Run;
-            out.text = rebuild();
-            return true;
         }
-        return refused();
+        return run();
     }
-    if (first == "INSERT" || first == "REPLACE") {
-        int i = 1;
-        if (word(i) == "IGNORE")
-            ++i;
-        if (word(i) != "INTO" || !isIdentifier(i + 1))
-            return refused();
-        i += 2;
-        if (punct(i, '(')) {
-            for (++i; i < t.size() && !punct(i, ')'); ++i)
-                if (!isIdentifier(i) && !punct(i, ','))
-                    return refused();
-            ++i;
-        }
-        if (word(i) != "VALUES")
-            return refused();
-        // Only literal rows: no expression, function or subquery.
-        for (++i; i < t.size(); ++i) {
-            const Token &k = t[i];
-            if (k.type == Token::String || k.type == Token::Number)
-                continue;
-            if (k.type == Token::Punct && QByteArray("(),-+").contains(*k.begin))
-                continue;
-            const QByteArray w = word(i);
-            if (w == "NULL" || w == "TRUE" || w == "FALSE" || w == "DEFAULT")
-                continue;
-            const bool literalFollows = i + 1 < t.size() && (t[i + 1].type == Token::String || t[i + 1].type == Token::Number);
-            if ((w.startsWith('_') || w == "X" || w == "B" || w == "N") && literalFollows)
-                continue;
-            return refused();
-        }
-        out.kind = DumpStatement::Kind::Run;
-        out.text = rebuild();
-        return true;
-    }
-    return refused();
+    // INSERT reaches here only without VALUES (INSERT ... SELECT and the like).
+    return refuseStatement();
 }
 
 } // namespace maktab

@@ -9,6 +9,7 @@
 #include "admin/AdminTexts.h"
 #include "admin/AppRestart.h"
 #include "admin/BackupRestoreFlow.h"
+#include "admin/BackupSchedulePanel.h"
 #include "admin/OfficeNetworkPanel.h"
 #include "admin/SettingsStore.h"
 #include "admin/TADD_USER.h"
@@ -161,6 +162,7 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
     auto *p3Layout = new QVBoxLayout(p3);
     p3Layout->addWidget(text);
     p3Layout->addLayout(p3Buttons);
+    p3Layout->addWidget(new BackupSchedulePanel(m_data, p3));
     p3Layout->addStretch();
 
     // Page 4: sections and chambers; a class cell switches the section's

@@ -1,6 +1,7 @@
 #include "app/MainWiring.h"
 #include "app/SyncWiring.h"
 
+#include "admin/BackupStatusLabel.h"
 #include "admin/TChangeCompt.h"
 #include "agenda/TFAMAlert.h"
 #include "agenda/TFAlert.h"
@@ -24,6 +25,9 @@
 #include "core/TFData.h"
 #include "dashboard/TFBureaux.h"
 #include "documents/PrintedLists.h"
+#include "documents/DocSearchBox.h"
+#include "documents/DocTextService.h"
+#include "documents/TOleRpContainer.h"
 #include "documents/CaseDocumentsPanel.h"
 #include "documents/TDlg_Scann_Open.h"
 #include "documents/TReport_Form.h"
@@ -168,6 +172,32 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
 
     // Cloud synchronisation: the command, its progress and status at the bottom.
     new sync::SyncStatusPanel(&bureaux, data);
+    auto *backupAge = new BackupStatusLabel(data, &bureaux);
+    QObject::connect(&bureaux, &TFBureaux::loggedIn, backupAge, &BackupStatusLabel::refresh);
+
+    // Text inside the documents: read in the background once an account is in,
+    // and offered under the typed search's case matches.
+    auto docMatches = std::make_shared<QPointer<DocSearchBox>>();
+    QObject::connect(&bureaux, &TFBureaux::loggedIn, &bureaux, [&bureaux, &data, docMatches] {
+        auto *service = bureaux.findChild<DocTextService *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!service)
+            service = new DocTextService(data.connectionParams(), &bureaux);
+        service->setParams(data.connectionParams());
+        service->wake();
+        // Made again for the account now logged in.
+        delete docMatches->data();
+        auto *matches = new DocSearchBox(data.db(), data.GetUserID());
+        *docMatches = matches;
+        matches->followOtherField();
+        bureaux.addUnderCaseList(matches);
+        QObject::connect(&bureaux, &TFBureaux::searchApplied, matches, &DocSearchBox::searchFor);
+        QObject::connect(matches, &DocSearchBox::openRequested, matches, [&data, matches](DocKind kind, qint64 id) {
+            if (kind == DocKind::Attachment)
+                DocSearchBox::openAttachment(data.db(), id, matches->window());
+            else
+                TOleRpContainer::openExisting(data.db(), id, matches->window());
+        });
+    });
 
     // Accounts.
     bureaux.setWindowHandler(Window::ChangeUser, [&login](QWidget *) { return login.run(); });

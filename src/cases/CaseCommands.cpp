@@ -238,7 +238,7 @@ bool CaseCommands::documents(TFData &data, qint64 afId, QWidget *parent)
 {
     if (afId <= 0)
         return false;
-    TReportAffaire w(data.db(), afId, parent);
+    TReportAffaire w(data.db(), afId, parent, data.GetUserID());
     prompter().exec(&w);
     return false;
 }

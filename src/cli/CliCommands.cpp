@@ -1,6 +1,8 @@
 #include "cli/CliCommands.h"
 
+#include "admin/BackupCipher.h"
 #include "admin/BackupService.h"
+#include "admin/ScheduledBackup.h"
 #include "agenda/CalendarFeed.h"
 #include "core/DbError.h"
 #include "db/ScopedConnection.h"
@@ -11,6 +13,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
 
 namespace maktab::cli {
 
@@ -18,7 +23,8 @@ namespace {
 const char *kUsage =
     "usage: maktabctl db create [--host H] [--port P] [--user U] [--password-file F] [--database D]\n"
     "       maktabctl backup FILE  [connection options as above]\n"
-    "       maktabctl restore FILE [connection options as above]\n"
+    "       maktabctl backup --dir DIR [--keep N] [connection options as above]\n"
+    "       maktabctl restore FILE [--phrase-file F] [connection options as above]\n"
     "       maktabctl db check [connection options as above]\n"
     "       maktabctl sync register|now|status [options] [connection options as above]\n"
     "       maktabctl ical export FILE --account ID [--since YYYY-MM-DD] [connection options as above]\n";
@@ -71,6 +77,92 @@ int icalExport(const DbParams &params, const QStringList &rest, QTextStream &out
     out << "calendar written to " << file << '\n';
     return 0;
 }
+}
+
+// The pass phrase of an encrypted copy: from a file, or asked on the terminal
+// without echo (on standard input when it is no terminal).
+static QString readPhrase(const QString &phraseFile, QTextStream &err)
+{
+    if (!phraseFile.isEmpty()) {
+        QFile f(phraseFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString p = QString::fromUtf8(f.readAll());
+        while (p.endsWith(QLatin1Char('\n')) || p.endsWith(QLatin1Char('\r')))
+            p.chop(1);
+        return p;
+    }
+    err << "pass phrase of the encrypted copy: ";
+    err.flush();
+    termios saved{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (tty) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QByteArray line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+        line += char(c);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err << '\n';
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+// `backup --dir DIR [--keep N]`: the scheduled backup.
+static int scheduledBackup(const DbParams &params, const QStringList &rest, QTextStream &out, QTextStream &err)
+{
+    ScheduledBackup::Options o;
+    for (int i = 1; i < rest.size(); ++i) {
+        const QString a = rest.at(i);
+        if (a == QLatin1String("--dir") && i + 1 < rest.size()) {
+            o.dir = rest.at(++i);
+        } else if (a == QLatin1String("--keep") && i + 1 < rest.size()) {
+            bool ok = false;
+            o.keep = rest.at(++i).toInt(&ok);
+            if (!ok || o.keep < 1 || o.keep > 1000) {
+                err << "invalid --keep '" << rest.at(i) << "'\n";
+                return 2;
+            }
+        } else {
+            err << "unknown option '" << a << "'\n" << kUsage;
+            return 2;
+        }
+    }
+    if (o.dir.isEmpty()) {
+        err << kUsage;
+        return 2;
+    }
+    const Config config;
+    o.copyDir = config.value(QStringLiteral("backup/copyDir")).toString();
+    o.recipient = BackupCipher::Recipient::fromText(config.value(QStringLiteral("backup/recipient")).toString());
+    if (!o.copyDir.isEmpty() && !o.recipient.isValid()) {
+        err << "no pass phrase is set for the encrypted copy; the copy is skipped\n";
+        o.copyDir.clear();
+    }
+    const ScheduledBackup::Outcome r = ScheduledBackup(params).run(o);
+    if (!r.logError.isEmpty())
+        err << "the run could not be recorded in the office: " << r.logError << '\n';
+    for (const QString &f : r.removed)
+        out << "removed " << f << '\n';
+    if (!r.verified) {
+        err << "backup failed: " << r.result.describe() << '\n';
+        if (!r.file.isEmpty())
+            err << "the file was kept aside as " << r.file << '\n';
+        return 1;
+    }
+    out << "backup written and verified: " << r.file << '\n';
+    if (!r.copy.isEmpty())
+        out << "encrypted copy: " << r.copy << '\n';
+    if (!r.result.ok()) {
+        err << r.result.describe() << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 bool parseConnection(const QStringList &args, DbParams &params, QStringList &rest, QString *error)
@@ -172,6 +264,13 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     if (!rest.isEmpty() && rest.first() == QLatin1String("sync"))
         return runSync(rest.mid(1), params, out, err);
+    if (rest.size() >= 2 && rest.at(0) == QLatin1String("backup") && rest.at(1).startsWith(QLatin1String("--")))
+        return scheduledBackup(params, rest, out, err);
+    QString phraseFile;
+    if (rest.size() == 4 && rest.at(0) == QLatin1String("restore") && rest.at(2) == QLatin1String("--phrase-file")) {
+        phraseFile = rest.at(3);
+        rest = rest.mid(0, 2);
+    }
     if (rest.size() == 2 && (rest.at(0) == QLatin1String("backup") || rest.at(0) == QLatin1String("restore"))) {
         BackupService service(params);
         const bool isBackup = rest.at(0) == QLatin1String("backup");
@@ -183,7 +282,15 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
                 return 1;
             }
         }
-        const BackupResult r = isBackup ? service.backup(rest.at(1)) : service.restore(rest.at(1));
+        QString phrase;
+        if (!isBackup && BackupCipher::isEncrypted(rest.at(1))) {
+            phrase = readPhrase(phraseFile, err);
+            if (phrase.isEmpty()) {
+                err << "restore failed, the database was left as it was: no pass phrase\n";
+                return 1;
+            }
+        }
+        const BackupResult r = isBackup ? service.backup(rest.at(1)) : service.restore(rest.at(1), phrase);
         if (!r.ok()) {
             if (isBackup)
                 err << "backup failed: ";

@@ -313,6 +313,7 @@ void TFBureaux::buildCaseArea(QWidget *host)
     m_gridView->viewport()->installEventFilter(this);
     m_gridView->setContextMenuPolicy(Qt::CustomContextMenu);
     col->addWidget(m_gridView, 1);
+    m_caseColumn = col;
 
     // Context menu and command bar.
     m_caseMenu = new QMenu(this);
@@ -819,6 +820,12 @@ void TFBureaux::applySearch()
         loadPages(m_sqlBureau, m_sqlBureauPages);
     else
         loadSearch(text);
+    emit searchApplied(text);
+}
+
+void TFBureaux::addUnderCaseList(QWidget *widget)
+{
+    m_caseColumn->addWidget(widget);
 }
 
 void TFBureaux::searchByHearingDate()

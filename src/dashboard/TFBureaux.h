@@ -122,6 +122,8 @@ public:
     void loadPages(const BoundQuery &whole, const CasePageStatement &page);
     // Runs the search field's search now (typing runs it once the keys pause).
     void applySearch();
+    // A panel of another subsystem under the case list (the documents' matches).
+    void addUnderCaseList(QWidget *widget);
 
     int tabIndex() const { return m_tab; }
     void setTabIndex(int index);     // selects a tab (or none with -1) and loads it
@@ -147,6 +149,8 @@ public slots:
 signals:
     void loginRefused();
     void loggedIn();
+    // The typed search ran for `text` (empty: the list is back to the day's cases).
+    void searchApplied(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -209,6 +213,7 @@ private:
     QButtonGroup *m_tabGroup = nullptr;
     std::array<QToolButton *, 5> m_tabButtons{};
     QLineEdit *m_search = nullptr;
+    QVBoxLayout *m_caseColumn = nullptr;
     QMenu *m_caseMenu = nullptr;
     QButtonGroup *m_agendaFilter = nullptr;
     QScrollArea *m_agendaScroll = nullptr;

@@ -280,6 +280,29 @@ QString ensureCaseSearch(const QSqlDatabase &db, bool refill)
     return done.join(QStringLiteral(", "));
 }
 
+QString docTextTable() { return QStringLiteral("doc_text"); }
+
+QString ensureDocText(const QSqlDatabase &db)
+{
+    const QString office = sql::scalar(db, QStringLiteral("SELECT DATABASE()")).toString();
+    if (!tableExists(db, office, QStringLiteral("affaire")))
+        return {};
+    QStringList done;
+    // Either table alone is of no use: both are made again, empty.
+    const bool text = tableExists(db, office, docTextTable()), terms = tableExists(db, office, QStringLiteral("doc_terms"));
+    if (!text || !terms) {
+        for (const char *t : {"doc_text", "doc_terms"}) {
+            sql::execPlain(db, QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(QLatin1String(t)));
+            sql::execPlain(db, baseTableStatement(QLatin1String(t)));
+        }
+        done << QStringLiteral("document text tables created");
+    } else if (!indexExists(db, QStringLiteral("doc_terms"), QStringLiteral("doc_terms_words"))) {
+        sql::execPlain(db, QStringLiteral("ALTER TABLE doc_terms ADD FULLTEXT KEY `doc_terms_words` (`d_terms`)"));
+        done << QStringLiteral("document text index made again");
+    }
+    return done.join(QStringLiteral(", "));
+}
+
 QString restoreJournalTable() { return QStringLiteral("restore_journal"); }
 
 QString restoreLockName(const QString &office)
@@ -308,6 +331,8 @@ QString RepairReport::describe() const
         parts << caseSearch;
     if (!syncTables.isEmpty())
         parts << syncTables;
+    if (!docText.isEmpty())
+        parts << docText;
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -343,6 +368,7 @@ RepairReport finishInterruptedRestore(const QSqlDatabase &db, const QString &off
     r.liveNumberKey = addLiveNumberKey(db);
     // A restore stopped after its swap had not made the search table from its cases yet.
     r.caseSearch = ensureCaseSearch(db, r.restoreFinished);
+    r.docText = ensureDocText(db);
     return r;
 }
 

@@ -50,6 +50,13 @@ QString ensureCaseSearch(const QSqlDatabase &db, bool refill = false);
 // Refills case_search from the live cases in one transaction. Throws DbError.
 void rebuildCaseSearch(const QSqlDatabase &db);
 
+// The text inside the documents (doc_text, and its words in doc_terms),
+// derived in the background: the tables and the FULLTEXT index made when
+// missing (their rows follow by themselves). Returns what it did ("" when
+// nothing). Throws DbError.
+QString docTextTable();
+QString ensureDocText(const QSqlDatabase &db);
+
 // The journal table a restore keeps in the office database while it runs.
 QString restoreJournalTable();
 // The server's named lock held for a whole restore of `office` (and by the
@@ -66,6 +73,7 @@ struct RepairReport {
     QString liveNumberKey;         // what addLiveNumberKey did
     QString caseSearch;            // what ensureCaseSearch did
     QString syncTables;            // what prepareSyncTables did
+    QString docText;               // what ensureDocText did
     QString error;                 // server's message when the repair failed
     QString describe() const;
 };

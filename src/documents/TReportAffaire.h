@@ -10,7 +10,8 @@ class CaseDocumentsPanel;
 class TReportAffaire : public QDialog {
     Q_OBJECT
 public:
-    TReportAffaire(const QSqlDatabase &db, qint64 afId, QWidget *parent = nullptr);
+    // `userId`: whose case search it is (another lawyer's secret cases stay out).
+    TReportAffaire(const QSqlDatabase &db, qint64 afId, QWidget *parent = nullptr, const QString &userId = QString());
     CaseDocumentsPanel *panel() const { return m_panel; }
 
     void done(int r) override;

@@ -1,5 +1,7 @@
 #include "documents/TReport_Form.h"
 
+#include "documents/DocSearchBox.h"
+
 #include "core/DataChanges.h"
 #include "core/TFData.h"
 #include "documents/DocumentFiles.h"
@@ -107,6 +109,8 @@ TReport_Form::TReport_Form(TFData &data, QWidget *parent)
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
+    auto *docSearch = new DocSearchBox(data.db(), data.GetUserID(), this);
+    lay->addWidget(docSearch);
     lay->addWidget(m_grid, 1);
     lay->addLayout(bottom);
 
@@ -166,6 +170,12 @@ TReport_Form::TReport_Form(TFData &data, QWidget *parent)
     m_preview = [this](QWidget *parent, qint64 anId, const QString &, qint64) {
         TOleRpContainer::openExisting(m_data.db(), anId, parent);
     };
+    connect(docSearch, &DocSearchBox::openRequested, this, [this](DocKind kind, qint64 id, qint64 caseId, const QString &name) {
+        if (kind == DocKind::Attachment)
+            DocSearchBox::openAttachment(m_data.db(), id, this);
+        else if (m_preview)
+            m_preview(this, id, name, caseId);
+    });
     applyFilter();
     // Pleadings saved or deleted anywhere show here, on the page the user is reading.
     DataChanges::follow(this, [this] {

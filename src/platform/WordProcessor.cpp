@@ -3,6 +3,7 @@
 #include "core/PrivateDirs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -42,6 +43,8 @@ QString filterFor(const QString &suffix)
         return QStringLiteral("odt:writer8");
     if (s == QLatin1String("pdf"))
         return QStringLiteral("pdf:writer_pdf_Export");
+    if (s == QLatin1String("txt"))
+        return QStringLiteral("txt:Text (encoded):UTF8");
     return {};
 }
 
@@ -117,7 +120,7 @@ void WordProcessor::removeStaleLock(const QString &path)
     QFile::remove(fi.absolutePath() + QStringLiteral("/.~lock.") + fi.fileName() + QLatin1Char('#'));
 }
 
-bool WordProcessor::convert(const QString &from, const QString &to, QString *error)
+bool WordProcessor::convert(const QString &from, const QString &to, QString *error, const std::atomic_bool *cancel)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -147,10 +150,15 @@ bool WordProcessor::convert(const QString &from, const QString &to, QString *err
                    outDir, input});
     if (!p.waitForStarted())
         return fail(p.errorString());
-    if (!p.waitForFinished(kConvertTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return fail(QStringLiteral("conversion timed out"));
+    QElapsedTimer waited;
+    waited.start();
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(cancel ? 100 : kConvertTimeoutMs)) {
+        const bool cancelled = cancel && cancel->load();
+        if (cancelled || waited.elapsed() > kConvertTimeoutMs) {
+            p.kill();
+            p.waitForFinished();
+            return fail(cancelled ? QStringLiteral("conversion stopped") : QStringLiteral("conversion timed out"));
+        }
     }
     // The converter reports success even when it wrote nothing.
     const QString out = outDir + QStringLiteral("/in.") + QFileInfo(to).suffix();

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class QTemporaryDir;
@@ -23,9 +24,11 @@ public:
 
     // Writes an empty right-to-left document to `path`, in the format its name ends with.
     static bool createEmpty(const QString &path, QString *error = nullptr);
-    // Writes `from` converted to the format `to` ends with (.doc, .docx, .odt, .pdf).
-    // False, with `to` untouched, when the conversion fails.
-    static bool convert(const QString &from, const QString &to, QString *error = nullptr);
+    // Writes `from` converted to the format `to` ends with (.doc, .docx, .odt, .pdf,
+    // .txt as UTF-8). False, with `to` untouched, when the conversion fails or
+    // `cancel` turns true (the converter is then stopped).
+    static bool convert(const QString &from, const QString &to, QString *error = nullptr,
+                        const std::atomic_bool *cancel = nullptr);
 
     // Removes the lock file a killed editor left beside `path`.
     static void removeStaleLock(const QString &path);

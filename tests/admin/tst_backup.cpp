@@ -1,6 +1,11 @@
 #include "OfficeFixture.h"
 #include "admin/AppRestart.h"
+#include "admin/BackupCipher.h"
 #include "admin/BackupService.h"
+#include "admin/ScheduledBackup.h"
+#include "admin/BackupStatusLabel.h"
+#include <QMainWindow>
+#include <QStatusBar>
 #include "admin/TDLg_back.h"
 #include "admin/TFSetting.h"
 #include "core/Config.h"
@@ -9,6 +14,8 @@
 #include "db/SchemaRunner.h"
 #include "ui/DbGuard.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Screenshot.h"
+#include <QTabWidget>
 #include "support/TestDb.h"
 
 #include <QLineEdit>
@@ -42,6 +49,10 @@ private slots:
     void officeAccountPrivileges();
     void failedBackupKeepsEarlierFile();
     void backupDialogChecks();
+    void scheduledBackupVerifiedAndRotated();
+    void corruptedBackupRefusedByVerification();
+    void encryptedCopyNeedsItsPhrase();
+    void oversizedStatementRefused();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -54,6 +65,13 @@ private:
 namespace {
 // Thrown by the step hook: the restore stops there as if its process died.
 struct StopHere {};
+
+// The office without its backup runs' log (kept apart from the backups).
+QMap<QString, QString> withoutLog(QMap<QString, QString> snapshot)
+{
+    snapshot.remove(QStringLiteral("backup_runs"));
+    return snapshot;
+}
 
 QByteArray beforeCompletion(const QByteArray &file, const QByteArray &insert)
 {
@@ -122,6 +140,9 @@ void TstBackup::windowRoundTrip()
     const QString file = m_dir.filePath(QStringLiteral("نسخ احتياطية/نسخة المكتب 2024.qod"));
     TFSetting w(data);
     QSignalSpy restart(&w, &TFSetting::restartRequested);
+    w.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->setCurrentIndex(2);
+    w.show();
+    test::screenshot(&w, QStringLiteral("settings_backup_page"));
     {
         test::ScriptedPrompter prompts;
         QString proposed;
@@ -153,7 +174,7 @@ void TstBackup::windowRoundTrip()
         prompts.answerFile(file);
         buttonOf(&w, "sButton6")->click();
         QCOMPARE(prompts.asked().at(1).kind, QStringLiteral("open"));
-        QCOMPARE(prompts.asked().at(1).text, QStringLiteral("FileBackUp (*.qod)"));
+        QCOMPARE(prompts.asked().at(1).text, QStringLiteral("FileBackUp (*.qod *.qod.enc)"));
         QVERIFY2(prompts.lastMessage().contains(QStringLiteral("تمت استعادة النسخة الاحتياطية بنجاح")),
                  qPrintable(prompts.messages().join('\n')));
     }
@@ -257,6 +278,9 @@ void TstBackup::brokenFileThroughWindow()
     data.SetUserInf(QStringLiteral("1"), QStringLiteral("المحامي 1"), QStringLiteral("0"));
     TFSetting w(data);
     QSignalSpy restart(&w, &TFSetting::restartRequested);
+    w.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->setCurrentIndex(2);
+    w.show();
+    test::screenshot(&w, QStringLiteral("settings_backup_page"));
     test::ScriptedPrompter prompts;
     prompts.answerDialog([](QDialog *d) {
         buttonOf(d, "sButton1")->click();
@@ -274,24 +298,20 @@ void TstBackup::brokenFileThroughWindow()
     QCOMPARE(test::snapshot(db), before);
 }
 
-// A backup made where another account created the triggers and views still
-// loads: they are made again by the account that restores.
+// A backup holds tables and rows only, whoever made the triggers and views of
+// the office: the account that restores makes them again from the base script.
 void TstBackup::otherAccountsObjectsRestore()
 {
+    QVERIFY(!m_goodBackup.contains("DEFINER"));
+    QVERIFY(!m_goodBackup.contains("TRIGGER"));
+    QVERIFY(!m_goodBackup.contains("VIEW"));
     DbParams p;
     QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
-    QByteArray foreign = m_goodBackup;
-    const QRegularExpression definer(QStringLiteral("DEFINER=`[^`]*`@`[^`]*`"));
-    QVERIFY(QString::fromUtf8(foreign).contains(definer));
-    foreign = QString::fromUtf8(foreign).replace(definer, QStringLiteral("DEFINER=`clerk`@`192.0.2.9`")).toUtf8();
-    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("foreign.qod"), foreign));
+    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("foreign.qod"), m_goodBackup));
     QVERIFY2(r.ok(), qPrintable(r.describe()));
-    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
-                                            "DATABASE() AND DEFINER LIKE 'clerk@%'")).toInt(), 0);
-    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = "
-                                            "DATABASE() AND DEFINER LIKE 'clerk@%'")).toInt(), 0);
     QVERIFY(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
-                                           "DATABASE()")).toInt() > 10);
+                                           "DATABASE() AND DEFINER = CURRENT_USER()")).toInt() > 10);
+    QCOMPARE(db::missingBaseObjects(db), QStringList());
     QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("بن علي"));
 }
 
@@ -360,34 +380,34 @@ void TstBackup::officeAccountPrivileges()
     test::mustExec(server, QStringLiteral("DROP USER ") + account);
 }
 
-// A file that redefines a view to read the server's accounts, with its own
-// definer and security, restores with the base script's view only.
+// A file that redefines a view to read the server's accounts, plants a view
+// or a trigger, or changes a password or a global setting, is no backup of
+// ours: it is refused whole and the office stays as it was.
 void TstBackup::plantedObjectsNeverKept()
 {
     DbParams p;
     QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
-    const QByteArray planted =
+    test::seedOffice(db, 100);
+    const QMap<QString, QString> before = test::snapshot(db);
+    const QList<QByteArray> planted{
         "/*!50001 DROP VIEW IF EXISTS `vclients`*/;\n"
         "/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
         "/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
-        "/*!50001 VIEW `vclients` AS select `User`,`authentication_string` from `mysql`.`user` */;\n"
-        "/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
-        "/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
-        "/*!50001 VIEW `leak` AS select `User` from `mysql`.`user` */;\n"
+        "/*!50001 VIEW `vclients` AS select `User`,`authentication_string` from `mysql`.`user` */;\n",
         "DELIMITER ;;\n/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `spy` AFTER INSERT "
-        "ON `client` FOR EACH ROW INSERT INTO mysql.user_log VALUES (NEW.Cl_Nom) */;;\nDELIMITER ;\n";
-    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("planted.qod"),
-                                                              beforeCompletion(m_goodBackup, planted)));
-    QVERIFY2(r.ok(), qPrintable(r.describe()));
-    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() "
-                                            "AND (VIEW_DEFINITION LIKE '%mysql%' OR SECURITY_TYPE <> 'DEFINER' "
-                                            "OR DEFINER <> CURRENT_USER())")).toInt(), 0);
-    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                            "AND TABLE_NAME IN ('leak')")).toInt(), 0);
-    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
-                                            "DATABASE() AND TRIGGER_NAME = 'spy'")).toInt(), 0);
-    QCOMPARE(db::missingBaseObjects(db), QStringList());
-    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("بن علي"));
+        "ON `client` FOR EACH ROW INSERT INTO mysql.user_log VALUES (NEW.Cl_Nom) */;;\nDELIMITER ;\n",
+        "SET PASSWORD FOR 'RumoUser'@'%' = PASSWORD('owned');\n",
+        "/*!40101 SET GLOBAL max_allowed_packet = 1024 */;\n",
+        "CREATE EVENT `wipe` ON SCHEDULE EVERY 1 DAY DO DELETE FROM `paiement`;\n"};
+    for (const QByteArray &plant : planted) {
+        const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("planted.qod"),
+                                                                  beforeCompletion(m_goodBackup, plant)));
+        QCOMPARE(r.failure, BackupResult::Failure::NotABackup);
+        QVERIFY(r.officeIntact);
+        QCOMPARE(test::snapshot(db), before);
+        QVERIFY(!scratchExists(p));
+    }
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT @@GLOBAL.max_allowed_packet")).toLongLong() > 1024, true);
 }
 
 Q_DECLARE_METATYPE(BackupService::Step)
@@ -600,6 +620,154 @@ void TstBackup::backupDialogChecks()
     QCOMPARE(dlg.fileName(), file);
     buttonOf(&dlg, "sButton2")->click();
     QCOMPARE(dlg.result(), int(TDLg_back::Ignore));
+}
+
+// A scheduled run writes a dated file, proves it by a restore into the scratch
+// database, records it for the dashboard and rotates the folder.
+void TstBackup::scheduledBackupVerifiedAndRotated()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::seedOffice(db, 2000);
+    const QMap<QString, QString> before = test::snapshot(db);
+    QTemporaryDir dir;
+    const QDateTime now(QDate(2026, 3, 15), QTime(2, 0, 0));
+    // Older runs of the folder: daily for 40 days back.
+    for (int d = 1; d <= 40; ++d) {
+        QFile old(dir.filePath(backup_rotation::fileName(p.database, now.addDays(-d))));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+    }
+    ScheduledBackup::Options o;
+    o.dir = dir.path();
+    o.keep = 3;
+    const ScheduledBackup::Outcome r = ScheduledBackup(p).run(o, now);
+    QVERIFY2(r.verified && r.result.ok(), qPrintable(r.result.describe()));
+    QCOMPARE(QFileInfo(r.file).fileName(), p.database + QStringLiteral("-20260315-020000.qod"));
+    QVERIFY(!r.removed.isEmpty());
+    QStringList left = QDir(dir.path()).entryList({QStringLiteral("*.qod")}, QDir::Files, QDir::Name | QDir::Reversed);
+    // The new one and the last 3 days; one per week of the 8 (weeks 0..5 hold files); one per month.
+    QVERIFY2(left.size() >= 4 && left.size() <= 10, qPrintable(left.join(' ')));
+    QCOMPARE(left.first(), QFileInfo(r.file).fileName());
+    QVERIFY(!scratchExists(p));
+    QCOMPARE(withoutLog(test::snapshot(db)), before);
+    const BackupStatus st = BackupLog(db).status();
+    QVERIFY(st.lastVerified.isValid());
+    QVERIFY(!st.lastRunFailed);
+    // The run log stays out of the backups, so no restore rewinds it.
+    QFile f(r.file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!f.readAll().contains("backup_runs"));
+}
+
+// The file is altered between the dump and its check (a disk that lies, a
+// truncated copy): the restore into the scratch database does not match the
+// office, the file is kept aside and the run counts as failed.
+void TstBackup::corruptedBackupRefusedByVerification()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::seedOffice(db, 2000);
+    QTemporaryDir dir;
+    ScheduledBackup::setBeforeVerifyHook([](const QString &file) {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace("بن علي", "بن عمر");
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+    });
+    ScheduledBackup::Options o;
+    o.dir = dir.path();
+    const ScheduledBackup::Outcome r = ScheduledBackup(p).run(o, QDateTime(QDate(2026, 3, 15), QTime(2, 0)));
+    ScheduledBackup::setBeforeVerifyHook(nullptr);
+    QVERIFY(!r.verified);
+    QCOMPARE(r.result.failure, BackupResult::Failure::Unverified);
+    QVERIFY2(r.result.detail.contains(QStringLiteral("client")), qPrintable(r.result.detail));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.qod")}, QDir::Files), QStringList());
+    QCOMPARE(QFileInfo(r.file).absolutePath(), QDir(dir.filePath(ScheduledBackup::failedFolder())).absolutePath());
+    QVERIFY(QFile::exists(r.file));
+    const BackupStatus st = BackupLog(db).status();
+    QVERIFY(st.lastRunFailed);
+    QVERIFY(!st.lastVerified.isValid());
+    QVERIFY(st.isAlarming(QDateTime::currentDateTime()));
+    QVERIFY(!scratchExists(p));
+
+    // The main window's status bar says so, in red.
+    QTemporaryDir cfgDir;
+    Config config(cfgDir.path());
+    TFData data(config);
+    QVERIFY(data.openConnection(p));
+    QMainWindow window;
+    auto *age = new BackupStatusLabel(data, &window);
+    age->refresh();
+    QCOMPARE(age->text(), QStringLiteral("لا توجد نسخة احتياطية مؤكدة - فشل الحفظ الاخير"));
+    QVERIFY(age->property("alarming").toBool());
+    QVERIFY(window.statusBar()->isAncestorOf(age));
+}
+
+// The second place gets a copy that opens with the pass phrase only; the
+// office keeps no secret that opens it.
+void TstBackup::encryptedCopyNeedsItsPhrase()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    const QByteArray doc = test::seedOffice(db, 300000);
+    const QMap<QString, QString> saved = test::snapshot(db);
+    QTemporaryDir dir, stick;
+    ScheduledBackup::Options o;
+    o.dir = dir.path();
+    o.copyDir = stick.filePath(QStringLiteral("maktab"));
+    const QString phrase = QStringLiteral("عبارة سرية للمكتب 2026");
+    QVERIFY(BackupCipher::makeRecipient(phrase, o.recipient));
+    QVERIFY(!o.recipient.toText().contains(phrase));
+    const ScheduledBackup::Outcome r = ScheduledBackup(p).run(o);
+    QVERIFY2(r.verified && r.result.ok(), qPrintable(r.result.describe()));
+    QVERIFY(QFile::exists(r.copy));
+    QFile c(r.copy);
+    QVERIFY(c.open(QIODevice::ReadOnly));
+    const QByteArray sealed = c.readAll();
+    QVERIFY(!sealed.contains("INSERT INTO"));
+    QVERIFY(!sealed.contains(QStringLiteral("بن علي").toUtf8()));
+
+    test::changeOffice(db);
+    const QMap<QString, QString> changed = test::snapshot(db);
+    BackupService service(p);
+    QCOMPARE(service.restore(r.copy).failure, BackupResult::Failure::PassPhrase);
+    QCOMPARE(service.restore(r.copy, QStringLiteral("not the phrase")).failure, BackupResult::Failure::PassPhrase);
+    QByteArray altered = sealed;
+    altered[altered.size() / 2] = char(altered[altered.size() / 2] ^ 1);
+    QCOMPARE(service.restore(writeFile(QStringLiteral("altered.qod.enc"), altered), phrase).failure,
+             BackupResult::Failure::File);
+    QCOMPARE(service.restore(writeFile(QStringLiteral("cut.qod.enc"), sealed.left(sealed.size() - 100)), phrase).failure,
+             BackupResult::Failure::File);
+    QCOMPARE(test::snapshot(db), changed);
+
+    const BackupResult ok = service.restore(r.copy, phrase);
+    QVERIFY2(ok.ok(), qPrintable(ok.describe()));
+    QCOMPARE(withoutLog(test::snapshot(db)), saved);
+    QCOMPARE(test::documentBytes(db), doc);
+}
+
+// A statement larger than the server's packet limit refuses the file before
+// anything is swapped, in Arabic in the window.
+void TstBackup::oversizedStatementRefused()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::seedOffice(db, 100);
+    const QMap<QString, QString> before = test::snapshot(db);
+    const qint64 packet = sql::scalar(db, QStringLiteral("SELECT @@max_allowed_packet")).toLongLong();
+    QByteArray huge = "INSERT INTO `notes` VALUES ('";
+    huge += QByteArray(packet + 1024, 'x');
+    huge += "');\n";
+    const QByteArray file =
+        beforeCompletion(m_goodBackup, "CREATE TABLE `notes` (a LONGTEXT) ENGINE=InnoDB;\n" + huge);
+    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("huge.qod"), file));
+    QCOMPARE(r.failure, BackupResult::Failure::TooLarge);
+    QVERIFY(r.officeIntact);
+    QCOMPARE(test::snapshot(db), before);
+    QVERIFY(!scratchExists(p));
 }
 
 QTEST_MAIN(TstBackup)

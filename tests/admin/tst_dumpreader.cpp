@@ -17,6 +17,8 @@ private slots:
     void refuses();
     void completion_data();
     void completion();
+    void statementCap_data();
+    void statementCap();
 };
 
 void TstDumpReader::admits_data()
@@ -41,14 +43,20 @@ void TstDumpReader::admits_data()
                                       "VIRTUAL) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4"),
                        QStringLiteral("INSERT INTO `client` VALUES (1,'a;b',- 2.5e3,NULL),(2,'it''s \\\\ \\'x\\'',"
                                       "_binary 'z',X'00ff')")};
-    QTest::newRow("views, triggers and routines of the file are never run")
-        << QByteArray("/*!50001 DROP VIEW IF EXISTS `vclients`*/;\n"
-                      "/*!50001 CREATE ALGORITHM=UNDEFINED */\n/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
-                      "/*!50001 VIEW `vclients` AS select * from `mysql`.`user` */;\n"
-                      "DELIMITER ;;\n/*!50003 CREATE*/ /*!50017 DEFINER=`x`@`%`*/ /*!50003 TRIGGER t BEFORE INSERT ON a "
-                      "FOR EACH ROW BEGIN SET NEW.b = 1; DELETE FROM dbtarvel.paiement; END */;;\nDELIMITER ;\n"
-                      "CREATE DEFINER=`root`@`%` FUNCTION f() RETURNS int RETURN 1;\n")
+    QTest::newRow("the dump program's whole header and trailer")
+        << QByteArray("/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n"
+                      "/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */;\n"
+                      "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n"
+                      "/*!40111 SET @OLD_SQL_NOTES=@@SQL_NOTES, SQL_NOTES=0 */;\n"
+                      "/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */;\n"
+                      "/*!40101 SET @saved_cs_client     = @@character_set_client */;\n"
+                      "/*!40101 SET character_set_client = utf8mb4 */;\n"
+                      "/*!40101 SET character_set_client = @saved_cs_client */;\n"
+                      "LOCK TABLES `t` WRITE;\n/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;\n")
         << QStringList{};
+    QTest::newRow("rows of many small values, each checked as read")
+        << QByteArray("INSERT INTO `t` VALUES\n(1,-2,NULL,_utf8mb4'a'),\n(3,+4,DEFAULT,X'00');\n")
+        << QStringList{QStringLiteral("INSERT INTO `t` VALUES (1,- 2,NULL,_utf8mb4'a'),(3,+ 4,DEFAULT,X'00')")};
     QTest::newRow("bytes that are no text go as hex")
         << QByteArray("INSERT INTO `report` VALUES (1,'\xff\\0\\n\xfe');\n")
         << QStringList{QStringLiteral("INSERT INTO `report` VALUES (1,X'ff000afe')")};
@@ -102,6 +110,32 @@ void TstDumpReader::refuses_data()
         << QByteArray("/*!40101 SET a = 1; DROP TABLE IF EXISTS x */;\n") << F::Refused;
     QTest::newRow("second statement behind another delimiter")
         << QByteArray("DELIMITER //\nCREATE TABLE `x` (a int); DROP DATABASE office //\n") << F::Refused;
+    // Never run, yet no backup of ours holds them: the file is not one.
+    QTest::newRow("SET PASSWORD") << QByteArray("SET PASSWORD FOR 'RumoUser'@'%' = PASSWORD('x');\n") << F::Refused;
+    QTest::newRow("SET GLOBAL") << QByteArray("/*!40101 SET GLOBAL max_allowed_packet=1 */;\n") << F::Refused;
+    QTest::newRow("SET @@GLOBAL") << QByteArray("SET @@GLOBAL.general_log = 1;\n") << F::Refused;
+    QTest::newRow("SET of another variable") << QByteArray("SET sql_log_bin = 0;\n") << F::Refused;
+    QTest::newRow("SET ROLE") << QByteArray("SET ROLE admin;\n") << F::Refused;
+    QTest::newRow("SET from a subquery")
+        << QByteArray("SET @x = (SELECT authentication_string FROM mysql.user LIMIT 1);\n") << F::Refused;
+    QTest::newRow("CREATE TRIGGER")
+        << QByteArray("DELIMITER ;;\n/*!50003 CREATE*/ /*!50017 DEFINER=`x`@`%`*/ /*!50003 TRIGGER t BEFORE INSERT ON a "
+                      "FOR EACH ROW BEGIN SET NEW.b = 1; END */;;\nDELIMITER ;\n")
+        << F::Refused;
+    QTest::newRow("CREATE VIEW")
+        << QByteArray("/*!50001 CREATE ALGORITHM=UNDEFINED */\n/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
+                      "/*!50001 VIEW `vclients` AS select * from `mysql`.`user` */;\n")
+        << F::Refused;
+    QTest::newRow("DROP VIEW") << QByteArray("/*!50001 DROP VIEW IF EXISTS `vclients`*/;\n") << F::Refused;
+    QTest::newRow("CREATE EVENT")
+        << QByteArray("CREATE EVENT e ON SCHEDULE EVERY 1 MINUTE DO DELETE FROM paiement;\n") << F::Refused;
+    QTest::newRow("CREATE FUNCTION") << QByteArray("CREATE DEFINER=`root`@`%` FUNCTION f() RETURNS int RETURN 1;\n")
+                                     << F::Refused;
+    QTest::newRow("LOCK of something else") << QByteArray("LOCK TABLES `t` WRITE, mysql.user READ;\n") << F::Refused;
+    QTest::newRow("a call after many rows")
+        << QByteArray("INSERT INTO `t` VALUES (1),(2),(3),(SLEEP(5));\n") << F::Refused;
+    QTest::newRow("a prefix without its literal") << QByteArray("INSERT INTO `t` VALUES (_utf8mb4 SLEEP);\n")
+                                                  << F::Refused;
     QTest::newRow("cut inside a value") << QByteArray("INSERT INTO `client` VALUES (1,'abc") << F::Unterminated;
     QTest::newRow("cut inside a statement") << QByteArray("INSERT INTO `client` VALUES (1,2)") << F::Unterminated;
 }
@@ -142,6 +176,37 @@ void TstDumpReader::completion()
     DumpReader r(f.fileName());
     QVERIFY(r.open());
     QCOMPARE(r.complete(), complete);
+}
+
+// A statement larger than the cap refuses the file before it is kept whole;
+// one just under it is read.
+void TstDumpReader::statementCap_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<bool>("admitted");
+    QByteArray rows = "INSERT INTO `t` VALUES (0)";
+    for (int i = 1; i < 20000; ++i)
+        rows += ",(" + QByteArray::number(i) + ')';
+    rows += ";\n";
+    const QByteArray big = "INSERT INTO `t` VALUES ('" + QByteArray(300000, 'a') + "');\n";
+    QTest::newRow("many small values, under") << rows << qint64(rows.size()) << true;
+    QTest::newRow("many small values, over") << rows << qint64(rows.size() / 2) << false;
+    QTest::newRow("one long value, over") << big << qint64(100000) << false;
+    QTest::newRow("a table, over") << QByteArray("CREATE TABLE `x` (" + QByteArray(5000, ' ') + "a int);\n") << qint64(1000)
+                                   << false;
+}
+
+void TstDumpReader::statementCap()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, cap);
+    QFETCH(bool, admitted);
+    DumpReader::Failure got;
+    QString detail;
+    const QVector<DumpStatement> read = DumpReader::readAll(file, &got, &detail, cap);
+    QCOMPARE(got, admitted ? DumpReader::Failure::None : DumpReader::Failure::TooLarge);
+    QCOMPARE(read.size(), admitted ? 1 : 0);
 }
 
 QTEST_MAIN(TstDumpReader)

@@ -11,6 +11,8 @@
 #include "dashboard/TAppointmentPanel.h"
 #include "dashboard/TFBureaux.h"
 #include "login/TFLogin.h"
+#include "documents/DocSearchBox.h"
+#include "documents/DocumentStore.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
@@ -52,6 +54,7 @@ private slots:
     void closingTheCaseBrowserRefreshesTheMainList();
     void changeUserFromTheClosingDialogLogsInAgain();
     void scheduleOfTheTabPrintsWithoutASelectedRow();
+    void typedSearchShowsDocumentMatches();
 
 private:
     QTemporaryDir m_dir;
@@ -400,6 +403,41 @@ void TstWiring::scheduleOfTheTabPrintsWithoutASelectedRow()
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked().front().kind, QStringLiteral("dialog"));
     QCOMPARE(printed, QStringLiteral("reportPreview"));
+}
+
+// Under the case matches of the typed search: the documents holding the typed
+// words ("في الوثائق"); the status bar tells the age of the last good backup.
+void TstWiring::typedSearchShowsDocumentMatches()
+{
+    const qint64 af = pendingCase(QDate::currentDate().addDays(2));
+    const QString text = QStringLiteral("محضر تبليغ الحكم الى الخصم. تم التبليغ بتاريخ اليوم");
+    const qint64 doc = DocumentStore(m_data->db()).addAttachment(af, QStringLiteral("محضر"), text.toUtf8(), QStringLiteral(".txt"));
+    {
+        test::ScriptedPrompter prompts;
+        prompts.answerDialog([](QDialog *) { return 0; });
+        m_bureaux->resize(1366, 768);
+        m_bureaux->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_bureaux.get()));
+    }
+    emit m_bureaux->loggedIn();
+    auto *box = m_bureaux->findChild<DocSearchBox *>();
+    QVERIFY(box);
+    // The background pass reads the new attachment.
+    QVERIFY(QTest::qWaitFor([&] {
+        return sql::scalar(m_data->db(), QStringLiteral("SELECT COUNT(*) FROM doc_text WHERE d_id = ?"), {doc}).toInt() == 1;
+    }, 30000));
+    m_bureaux->findChild<QLineEdit *>(QStringLiteral("sEdit1"))->setText(QStringLiteral("تبليغ"));
+    m_bureaux->applySearch();
+    QCOMPARE(box->results().size(), 1);
+    QCOMPARE(box->results().first().id, doc);
+    QVERIFY(box->isVisible());
+    auto *age = m_bureaux->findChild<QLabel *>(QStringLiteral("LabelBackupAge"));
+    QVERIFY(age);
+    QCOMPARE(age->text(), QStringLiteral("لا توجد نسخة احتياطية مؤكدة"));
+    test::screenshot(m_bureaux.get(), QStringLiteral("dashboard_doc_matches"));
+    m_bureaux->findChild<QLineEdit *>(QStringLiteral("sEdit1"))->clear();
+    m_bureaux->applySearch();
+    QVERIFY(box->isHidden());
 }
 
 QTEST_MAIN(TstWiring)

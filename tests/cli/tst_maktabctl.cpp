@@ -1,4 +1,6 @@
+#include "admin/BackupCipher.h"
 #include "admin/OfficeFixture.h"
+#include "core/Config.h"
 #include "core/Sql.h"
 #include "db/OfficeRepair.h"
 #include "db/SchemaRunner.h"
@@ -20,6 +22,7 @@ private slots:
     void createTwice();
     void badConnectionFails();
     void backupRestoreRoundTrip();
+    void dailyBackupAndEncryptedCopy();
     void brokenRestoreLeavesDatabase();
     void checkMakesMissingObjects();
     void restoreKilledAtEachStep_data();
@@ -39,6 +42,8 @@ int TstMaktabctl::ctl(const QStringList &args, QString *out, QString *err, const
     if (!env.isEmpty())
         p.setEnvironment(QProcess::systemEnvironment() + env);
     p.start(qEnvironmentVariable("MAKTAB_BIN_DIR") + QStringLiteral("/maktabctl"), args);
+    // Nothing is typed: a question on standard input reads its end.
+    p.closeWriteChannel();
     if (!p.waitForFinished(120000))
         return -1;
     if (out)
@@ -134,6 +139,58 @@ void TstMaktabctl::backupRestoreRoundTrip()
     QCOMPARE(ctl(QStringList{QStringLiteral("restore"), file} + connectionArgs(fresh), &out, &err), 0);
     QSqlDatabase other = test::openConnection(fresh, QStringLiteral("fresh"));
     QCOMPARE(sql::scalar(other, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("زبون قديم"));
+}
+
+// The timer's command: a verified dated backup, its encrypted copy in the
+// second place set in the settings, and a restore of that copy that asks for
+// the pass phrase and refuses without it.
+void TstMaktabctl::dailyBackupAndEncryptedCopy()
+{
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    sql::exec(db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) VALUES ('زبون', 'الليل')"));
+    QTemporaryDir dir, stick;
+    const QString phrase = QStringLiteral("عبارة مرور طويلة");
+    BackupCipher::Recipient recipient;
+    QVERIFY(BackupCipher::makeRecipient(phrase, recipient));
+    {
+        Config config;
+        config.setValue(QStringLiteral("backup/copyDir"), stick.path());
+        config.setValue(QStringLiteral("backup/recipient"), recipient.toText());
+    }
+    QString out, err;
+    const int status = ctl(QStringList{QStringLiteral("backup"), QStringLiteral("--dir"), dir.path(), QStringLiteral("--keep"),
+                                       QStringLiteral("2")} + connectionArgs(p),
+                           &out, &err);
+    {
+        Config config;
+        config.setValue(QStringLiteral("backup/copyDir"), QString());
+    }
+    QCOMPARE(status, 0);
+    QVERIFY2(out.contains(QStringLiteral("verified")), qPrintable(out + err));
+    const QStringList copies = QDir(stick.path()).entryList({QStringLiteral("*.qod.enc")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = stick.filePath(copies.first());
+
+    sql::exec(db, QStringLiteral("UPDATE client SET Cl_Nom = 'changed'"));
+    QCOMPARE(ctl(QStringList{QStringLiteral("restore"), copy} + connectionArgs(p), &out, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("pass phrase")), qPrintable(err));
+    const QString wrong = m_dir.filePath(QStringLiteral("wrong-phrase"));
+    {
+        QFile f(wrong);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not it\n");
+    }
+    QCOMPARE(ctl(QStringList{QStringLiteral("restore"), copy, QStringLiteral("--phrase-file"), wrong} + connectionArgs(p), &out, &err), 1);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM client")).toString(), QStringLiteral("changed"));
+    const QString right = m_dir.filePath(QStringLiteral("phrase"));
+    {
+        QFile f(right);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(phrase.toUtf8() + "\n");
+    }
+    QCOMPARE(ctl(QStringList{QStringLiteral("restore"), copy, QStringLiteral("--phrase-file"), right} + connectionArgs(p), &out, &err), 0);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM client")).toString(), QStringLiteral("زبون"));
 }
 
 void TstMaktabctl::brokenRestoreLeavesDatabase()

@@ -447,3 +447,30 @@ CREATE TABLE `case_search` (
   KEY `case_search_class` (`s_arch`, `s_class`),
   KEY `case_search_nature` (`s_arch`, `s_class`, `s_nature`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The text inside each pleading and attachment, derived from its bytes in the
+-- background: as read, for the sentence shown beside a match (doc_text), and
+-- as the search reads it (doc_terms: each normalised, stemmed word once,
+-- ending in '_' so no word is too short for the index or one of its
+-- stopwords; a narrow table of its own, so the index's matches are read
+-- fast). Rebuilt when missing; a document's new bytes remove its rows
+-- (triggers), and it is read again.
+DROP TABLE IF EXISTS `doc_text`;
+CREATE TABLE `doc_text` (
+  `d_kind` tinyint(4) NOT NULL,
+  `d_id` bigint(20) NOT NULL,
+  `d_state` tinyint(4) NOT NULL DEFAULT 0,
+  `d_pages` int(11) NOT NULL DEFAULT 0,
+  `d_text` mediumtext NOT NULL,
+  `d_made` timestamp NOT NULL DEFAULT current_timestamp(),
+  PRIMARY KEY (`d_kind`, `d_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+DROP TABLE IF EXISTS `doc_terms`;
+CREATE TABLE `doc_terms` (
+  `d_kind` tinyint(4) NOT NULL,
+  `d_id` bigint(20) NOT NULL,
+  `d_terms` mediumtext NOT NULL,
+  PRIMARY KEY (`d_kind`, `d_id`),
+  FULLTEXT KEY `doc_terms_words` (`d_terms`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

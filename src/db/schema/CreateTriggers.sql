@@ -637,3 +637,42 @@ BEGIN
   END IF;
 END
 $$
+
+-- A document's text is read again when its bytes change, however they were
+-- written (synchronisation included); an office without the text table still
+-- stores its documents.
+CREATE TRIGGER `treport_text_ains` AFTER INSERT ON `report` FOR EACH ROW
+BEGIN
+  DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
+  DELETE FROM doc_text WHERE d_kind = 1 AND d_id = NEW.an_id;
+  DELETE FROM doc_terms WHERE d_kind = 1 AND d_id = NEW.an_id;
+END
+$$
+
+CREATE TRIGGER `treport_text_aupd` AFTER UPDATE ON `report` FOR EACH ROW
+BEGIN
+  DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
+  IF NOT (OLD.Bfile <=> NEW.Bfile) OR OLD.an_id <> NEW.an_id THEN
+    DELETE FROM doc_text WHERE d_kind = 1 AND d_id = OLD.an_id;
+    DELETE FROM doc_terms WHERE d_kind = 1 AND d_id = OLD.an_id;
+  END IF;
+END
+$$
+
+CREATE TRIGGER `tannexe_text_ains` AFTER INSERT ON `annexe` FOR EACH ROW
+BEGIN
+  DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
+  DELETE FROM doc_text WHERE d_kind = 0 AND d_id = NEW.an_id;
+  DELETE FROM doc_terms WHERE d_kind = 0 AND d_id = NEW.an_id;
+END
+$$
+
+CREATE TRIGGER `tannexe_text_aupd` AFTER UPDATE ON `annexe` FOR EACH ROW
+BEGIN
+  DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
+  IF NOT (OLD.Bfile <=> NEW.Bfile) OR OLD.an_id <> NEW.an_id THEN
+    DELETE FROM doc_text WHERE d_kind = 0 AND d_id = OLD.an_id;
+    DELETE FROM doc_terms WHERE d_kind = 0 AND d_id = OLD.an_id;
+  END IF;
+END
+$$
