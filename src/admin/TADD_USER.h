@@ -1,4 +1,5 @@
 #pragma once
+// The account form of the settings window: a user's name, password, kind and photo, added or edited.
 #include "admin/AccountStore.h"
 
 #include "ui/DialogParts.h"

@@ -1,4 +1,5 @@
 #pragma once
+// "Change account" from the main window's menu: chooses which lawyer's cases the main window shows.
 #include <QDialog>
 
 class QComboBox;

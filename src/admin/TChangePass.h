@@ -1,4 +1,5 @@
 #pragma once
+// "Change password": the logged-in user types a new password for their own account.
 #include "ui/DialogParts.h"
 
 #include <QDialog>

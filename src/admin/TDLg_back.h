@@ -1,4 +1,5 @@
 #pragma once
+// The backup prompt: explains the backup or restore about to run and takes the file to use.
 #include <QDialog>
 
 class QLabel;

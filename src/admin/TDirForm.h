@@ -1,4 +1,5 @@
 #pragma once
+// "Where to save the file": the user picks the folder an exported file is written to.
 #include <QDialog>
 
 class QLineEdit;

@@ -1,4 +1,5 @@
 #pragma once
+// "Change user name": the logged-in user renames their own account.
 #include "ui/DialogParts.h"
 
 #include <QDialog>

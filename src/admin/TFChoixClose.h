@@ -1,4 +1,5 @@
 #pragma once
+// Asked when the main window closes: quit the program or log in as another user.
 #include <QDialog>
 
 namespace maktab {

@@ -1,4 +1,5 @@
 #pragma once
+// The settings window: office heading, users, backup and restore, chambers, templates, office network, holidays.
 #include <QDialog>
 
 class QPlainTextEdit;

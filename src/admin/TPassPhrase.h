@@ -1,4 +1,5 @@
 #pragma once
+// Asks the pass phrase that opens, or seals, the encrypted copies of the backups.
 #include "ui/DialogParts.h"
 
 class QLineEdit;

@@ -1,4 +1,5 @@
 #pragma once
+// The appointment form: topic, day and hour, who it concerns and a note.
 #include "agenda/AlertStore.h"
 
 #include <QDialog>

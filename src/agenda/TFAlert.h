@@ -1,4 +1,5 @@
 #pragma once
+// The appointments window: past, today's, this week's... appointments or a chosen day's; add, edit, delete.
 #include "agenda/AlertStore.h"
 
 #include <QDate>

@@ -1,4 +1,5 @@
 #pragma once
+// The reminder after login: cases whose last filing date is near; the user ticks those dealt with.
 #include <QDialog>
 #include <QList>
 #include <QVector>

@@ -1,4 +1,5 @@
 #pragma once
+// The settings window's calendar page: weekly rest days and the public and court holidays.
 #include "agenda/WorkingDays.h"
 
 #include <QDate>

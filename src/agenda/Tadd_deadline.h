@@ -1,4 +1,5 @@
 #pragma once
+// The new-deadline form: a case, the kind of deadline, the start date and the days; the end date is computed.
 #include "agenda/DeadlineStore.h"
 #include "agenda/WorkingDays.h"
 

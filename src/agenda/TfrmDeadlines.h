@@ -1,4 +1,5 @@
 #pragma once
+// The deadlines window: running and done legal deadlines, edited in place.
 #include "agenda/DeadlineStore.h"
 #include "agenda/WorkingDays.h"
 

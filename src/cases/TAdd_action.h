@@ -1,4 +1,5 @@
 #pragma once
+// The judicial-action form of the case details: one action's kind, number, date, address, person, bailiff and state.
 #include "cases/ActionStore.h"
 
 #include "ui/DialogParts.h"

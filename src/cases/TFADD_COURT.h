@@ -1,4 +1,5 @@
 #pragma once
+// The court form: name, class, telephones, address and e-mail of a court.
 #include "cases/CaseStore.h"
 
 #include "ui/DialogParts.h"

@@ -1,4 +1,5 @@
 #pragma once
+// "Archive the case": asks the archive number of a decided case.
 #include "ui/DialogParts.h"
 
 #include <QDialog>

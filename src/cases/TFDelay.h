@@ -1,4 +1,5 @@
 #pragma once
+// "Adjourn the case to": the next hearing's date and reason.
 #include "cases/HearingStore.h"
 
 #include "ui/DialogParts.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The case details window: one case's fields, people, hearings and judicial actions on one screen.
 #include "cases/ActionStore.h"
 #include "cases/DetailsStore.h"
 #include "cases/HearingStore.h"

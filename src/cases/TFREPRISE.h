@@ -1,4 +1,5 @@
 #pragma once
+// "Appeal the case": the new number, first hearing, court and fee of the case taken to appeal.
 #include "cases/HearingStore.h"
 
 #include "ui/DialogParts.h"

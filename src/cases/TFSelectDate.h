@@ -1,4 +1,5 @@
 #pragma once
+// The date picker: a month calendar; a double click chooses the day.
 #include <QDate>
 #include <QDialog>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The case browser ("the office's cases"): cases by state, court and chamber, searched and acted on.
 #include "cases/CaseSearch.h"
 #include "core/BoundQuery.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// "Enter the verdict": the text and date of the judgment or decision given in a case.
 #include <QDate>
 #include "ui/DialogParts.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The case form: a new case or an existing one's client, opponents, court, subject and fees.
 #include "cases/CaseStore.h"
 
 #include <QWidget>

@@ -1,4 +1,5 @@
 #pragma once
+// "Advanced search": finds cases by one field (number, archive number, hearing date...) and state.
 #include "core/BoundQuery.h"
 
 #include <QWidget>

@@ -1,4 +1,5 @@
 #pragma once
+// One hearing opened in the case details window: its adjournment reason, editable, and its menu.
 #include <QWidget>
 
 class QPlainTextEdit;

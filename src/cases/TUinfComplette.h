@@ -1,4 +1,5 @@
 #pragma once
+// "Enter the case's information": court number, first hearing and web-lookup login of a case lacking them.
 #include "cases/HearingStore.h"
 
 #include "ui/DialogParts.h"

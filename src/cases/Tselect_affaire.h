@@ -1,4 +1,5 @@
 #pragma once
+// "Choose the case": picks the case a new attachment belongs to.
 #include <QDialog>
 #include <QSqlRecord>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// The person form: a client's or another contact's name, birth date, telephones, e-mail and address.
 #include "clients/ClientStore.h"
 
 #include "ui/DialogParts.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The client details window: the client's cases and their money, payments, a new payment and its receipt.
 #include "clients/PaymentStore.h"
 
 #include <QDialog>

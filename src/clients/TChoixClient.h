@@ -1,4 +1,5 @@
 #pragma once
+// "Choose the client" of a new case: enter a new client or pick an existing one.
 #include "clients/TFSelectClient.h"
 
 #include <QDialog>

@@ -1,4 +1,5 @@
 #pragma once
+// The office's address book: clients, lawyers, public bodies, bailiffs, experts and courts, one tab each.
 #include "clients/ContactStore.h"
 
 #include <QDialog>

@@ -1,4 +1,5 @@
 #pragma once
+// The clients window: the list of clients with search, debtors only, add, edit, delete and details.
 #include <QWidget>
 #include <functional>
 #include <optional>

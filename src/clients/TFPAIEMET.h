@@ -1,4 +1,5 @@
 #pragma once
+// "Pay an amount to the office": records a client's payment on a case.
 #include "ui/DialogParts.h"
 
 #include <QDialog>

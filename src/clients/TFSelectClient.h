@@ -1,4 +1,5 @@
 #pragma once
+// "Choose the client's name": searches the clients and picks one.
 #include <QDialog>
 #include <optional>
 

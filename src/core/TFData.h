@@ -1,4 +1,5 @@
 #pragma once
+// Not a window: the one connection to the office database and the logged-in account every window uses.
 #include "core/Config.h"
 #include "core/Dates.h"
 #include "core/DbParams.h"

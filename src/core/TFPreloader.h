@@ -1,4 +1,5 @@
 #pragma once
+// The busy spinner shown over a window while a long step (backup, restore...) runs.
 #include <QDialog>
 #include <QTimer>
 

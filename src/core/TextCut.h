@@ -1,4 +1,5 @@
 #pragma once
+// Cuts long texts (error details) to what a message or a column can take.
 #include <QString>
 
 namespace maktab {

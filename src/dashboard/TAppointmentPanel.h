@@ -1,4 +1,5 @@
 #pragma once
+// One entry of the main window's agenda: a hearing, appointment or deadline, with edit and delete buttons.
 #include "dashboard/AgendaStore.h"
 
 #include <QFrame>

@@ -1,4 +1,5 @@
 #pragma once
+// The main window: the day's hearings, appointments and deadlines, the case lists and the toolbar.
 #include "dashboard/AgendaStore.h"
 #include "dashboard/DashboardQueries.h"
 #include "ui/GridServices.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Not a window: add, edit, rename and delete a template, shared by the template chooser and the settings.
 #include <QSqlDatabase>
 #include <QString>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Not a window: reads and writes the office's word-processor templates.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,5 @@
 #pragma once
+// Not a window: reads the text of a stored document (word processor, pdftotext, OCR) for the document search.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

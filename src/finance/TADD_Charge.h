@@ -1,4 +1,5 @@
 #pragma once
+// The expense form: kind, date, payee, amount and description of one office expense.
 #include "finance/ExpenseStore.h"
 
 #include <QDialog>

@@ -1,4 +1,5 @@
 #pragma once
+// "Add a new item": the name of a new kind of expense.
 #include <QDialog>
 #include <optional>
 

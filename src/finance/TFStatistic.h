@@ -1,4 +1,5 @@
 #pragma once
+// The statistics window: fees agreed, payments received and still owed, with charts and printing.
 #include "core/BoundQuery.h"
 #include "finance/StatisticsStore.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The expenses window: a month's office expenses by kind, their total and a chart; add, edit, delete, print.
 #include "finance/ExpenseStore.h"
 
 #include <QWidget>

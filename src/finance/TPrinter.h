@@ -1,4 +1,5 @@
 #pragma once
+// The print-title prompt: the user checks the title before a list is previewed and printed.
 #include <QDialog>
 
 class QLineEdit;

@@ -1,4 +1,5 @@
 #pragma once
+// The "About" window: the program's name and maker.
 #include <QDialog>
 
 namespace maktab {

@@ -1,4 +1,5 @@
 #pragma once
+// The login window: connects to the office database, lists the accounts and checks the password.
 #include "core/DbParams.h"
 #include "login/LoginStore.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// "Office database password": asked when the main machine refuses this workstation's password.
 #include "core/DbParams.h"
 
 #include <QDialog>

@@ -1,4 +1,5 @@
 #pragma once
+// The web-link form: a useful site's name and address.
 #include "periphery/SiteStore.h"
 
 #include <QDialog>

@@ -1,4 +1,5 @@
 #pragma once
+// The case's page on the courts' web site, opened in an embedded browser with the case's login typed in.
 #include "periphery/CourtLookup.h"
 
 #include <QDialog>

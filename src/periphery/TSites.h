@@ -1,4 +1,5 @@
 #pragma once
+// "Important sites": the office's list of useful web addresses; add, edit, remove, open in the browser.
 #include "periphery/SiteStore.h"
 
 #include <QDialog>

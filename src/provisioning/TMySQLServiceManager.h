@@ -1,4 +1,5 @@
 #pragma once
+// Not a window: sets up, starts and stops this workstation's private database server.
 #include <QString>
 #include <QStringList>
 

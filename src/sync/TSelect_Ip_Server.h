@@ -1,4 +1,5 @@
 #pragma once
+// "Change the data source": work on this workstation's own data or on the main workstation's.
 #include "sync/DataSourceSwitch.h"
 
 #include <QDialog>

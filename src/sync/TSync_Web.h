@@ -1,4 +1,5 @@
 #pragma once
+// The web synchronisation window: sends and receives the office's data to and from the web server.
 #include "sync/WebSync.h"
 
 #include <QDialog>

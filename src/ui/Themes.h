@@ -1,4 +1,5 @@
 #pragma once
+// Not a window: the skins (style sheets) an account can choose.
 #include <QString>
 #include <QStringList>
 
