@@ -1,4 +1,5 @@
 #pragma once
+// The settings window's daily backup box: folder, hour, copies kept, encrypted second copy, timer.
 #include <QGroupBox>
 
 class QLabel;

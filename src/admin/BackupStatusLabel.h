@@ -1,4 +1,5 @@
 #pragma once
+// The age of the last verified backup, shown at the bottom of the main window.
 #include "admin/ScheduledBackup.h"
 
 #include <QDateTime>

@@ -1,4 +1,5 @@
 #pragma once
+// The settings window's office network page: serve the other workstations, and the password they need.
 #include <QWidget>
 
 class QCheckBox;
