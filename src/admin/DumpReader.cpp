@@ -1,5 +1,7 @@
 #include "admin/DumpReader.h"
 
+#include "db/OfficeRepair.h"
+
 #include <QSet>
 #include <cstring>
 
@@ -84,6 +86,18 @@ QByteArray unescape(const char *b, qint64 n, char quote)
         }
     }
     return out;
+}
+
+// "KIND name" of every view, trigger and routine the base script makes.
+const QSet<QString> &ownObjects()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        for (const db::BaseObject &o : db::baseObjects())
+            out.insert(o.kind + QLatin1Char(' ') + o.name);
+        return out;
+    }();
+    return names;
 }
 
 } // namespace
@@ -529,6 +543,75 @@ bool DumpReader::classifySet()
     }
 }
 
+// Whether the statement creates or drops one of the office's own views,
+// triggers or routines (by the base script's kind and exact name), or is the
+// dump program's stand-in table for one of its views. Such statements are
+// never run: the restore makes those objects from the base script.
+bool DumpReader::ownObject() const
+{
+    const QVector<Token> &t = m_tokens;
+    auto word = [&](int i) { return i < t.size() && t[i].type == Token::Word ? t[i].upper() : QByteArray(); };
+    auto punct = [&](int i, char c) { return i < t.size() && t[i].type == Token::Punct && *t[i].begin == c; };
+    auto name = [&](int i) {
+        const Token &k = t[i];
+        if (k.type != Token::QuotedId)
+            return QString::fromUtf8(k.begin, qsizetype(k.size));
+        return QString::fromUtf8(k.begin + 1, qsizetype(k.size - 2)).replace(QStringLiteral("``"), QStringLiteral("`"));
+    };
+    auto isOwn = [&](const QByteArray &kind, int i) {
+        return isIdentifier(i) && ownObjects().contains(QString::fromLatin1(kind) + QLatin1Char(' ') + name(i));
+    };
+    const QByteArray first = word(0);
+    if (first == "DROP") {
+        int i = 2;
+        if (word(i) == "IF" && word(i + 1) == "EXISTS")
+            i += 2;
+        if (i + 1 != t.size())
+            return false;
+        const QByteArray kind = word(1);
+        // DROP TABLE of a view's name: the stand-in's.
+        return isOwn(kind == "TABLE" ? QByteArray("VIEW") : kind, i);
+    }
+    if (first != "CREATE")
+        return false;
+    int i = 1;
+    if (word(i) == "OR" && word(i + 1) == "REPLACE")
+        i += 2;
+    if (word(i) == "ALGORITHM" && punct(i + 1, '='))
+        i += 3;
+    if (word(i) == "DEFINER" && punct(i + 1, '=')) {
+        i += 2;
+        auto account = [&](int k) { return isIdentifier(k) || (k < t.size() && t[k].type == Token::String); };
+        if (word(i) == "CURRENT_USER") {
+            ++i;
+            if (punct(i, '(') && punct(i + 1, ')'))
+                i += 2;
+        } else {
+            if (!account(i))
+                return false;
+            ++i;
+            if (punct(i, '@')) {
+                if (!account(i + 1))
+                    return false;
+                i += 2;
+            }
+        }
+    }
+    if (word(i) == "SQL" && word(i + 1) == "SECURITY")
+        i += 3;
+    if (word(i) == "AGGREGATE")
+        ++i;
+    const QByteArray kind = word(i++);
+    if (word(i) == "IF" && word(i + 1) == "NOT" && word(i + 2) == "EXISTS")
+        i += 3;
+    // A qualified name is another database's object, never ours.
+    if (punct(i + 1, '.'))
+        return false;
+    if (kind == "TABLE")
+        return punct(i + 1, '(') && isOwn("VIEW", i);
+    return kind != "EVENT" && isOwn(kind, i);
+}
+
 bool DumpReader::classify(DumpStatement &out)
 {
     static const QSet<QByteArray> objects{"VIEW", "TRIGGER", "FUNCTION", "PROCEDURE", "EVENT"};
@@ -560,8 +643,11 @@ bool DumpReader::classify(DumpStatement &out)
     if (first == "USE" || (first == "CREATE" && (word(1) == "DATABASE" || word(1) == "SCHEMA")))
         return refuse(Failure::NamesDatabase, QStringLiteral("the file selects or creates databases of its own"));
 
-    // The base script makes the office's views, triggers and routines; a file
-    // holding any is no backup of ours.
+    // The office's own objects (older backups held them): made again from the
+    // base script by the restore, never run from the file.
+    if (ownObject())
+        return true;
+    // Any other view, trigger, routine or event is no backup's.
     if (first == "DROP" || (first == "CREATE" && word(1) != "TABLE"))
         for (int k = 1; k < t.size() && k < 24; ++k)
             if (objects.contains(word(k)))

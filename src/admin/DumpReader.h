@@ -12,7 +12,7 @@ namespace maktab {
 struct DumpStatement {
     enum class Kind {
         Run,    // table structure or rows: run on the scratch database
-        Skip,   // session settings, locks, views, triggers, routines: never run
+        Skip,   // session settings, locks, the office's own views, triggers and routines: never run
     };
     Kind kind = Kind::Skip;
     QString text;
@@ -22,12 +22,16 @@ struct DumpStatement {
 // Reads a backup file statement by statement and admits only what a backup of
 // the office holds: CREATE TABLE and DROP TABLE of one unqualified table,
 // INSERT of literal rows into one, and the dump program's own session settings
-// and table locks (never run). A statement naming another database (a
-// qualified name, USE, CREATE DATABASE), a client command, a view, trigger,
-// routine or event, a global or password setting, or any other kind of
-// statement refuses the whole file. The rows of an INSERT are checked as they
-// are read, so a statement costs about its own size in memory; one larger
-// than the cap refuses the file.
+// and table locks (never run). Earlier versions of this program saved the
+// office's own views, triggers and routines too, with stand-in tables for the
+// views: statements creating or dropping an object of the base script's kind
+// and name (or a stand-in table of one of its views) are skipped, never run,
+// since a restore makes those objects again from the base script. A statement
+// naming another database (a qualified name, USE, CREATE DATABASE), a client
+// command, any other view, trigger, routine or event, a global or password
+// setting, or any other kind of statement refuses the whole file. The rows of
+// an INSERT are checked as they are read, so a statement costs about its own
+// size in memory; one larger than the cap refuses the file.
 class DumpReader {
 public:
     enum class Failure { None, File, Refused, NamesDatabase, Unterminated, TooLarge };
@@ -67,6 +71,7 @@ private:
     bool takeRow(const Token &t);
     bool classify(DumpStatement &out);
     bool classifySet();
+    int ownObject() const;
     void append(const Token &t);
     bool refuse(Failure f, const QString &why);
     bool refuseStatement();

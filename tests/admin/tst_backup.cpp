@@ -19,10 +19,12 @@
 #include "support/TestDb.h"
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 using namespace maktab;
@@ -38,7 +40,10 @@ private slots:
     void brokenFileLeavesOfficeUntouched();
     void brokenFileThroughWindow();
     void otherAccountsObjectsRestore();
+    void plantedObjectsNeverKept_data();
     void plantedObjectsNeverKept();
+    void olderBackupsRestore_data();
+    void olderBackupsRestore();
     void failedSwapPutsOfficeBack();
     void interruptedRestore_data();
     void interruptedRestore();
@@ -380,34 +385,116 @@ void TstBackup::officeAccountPrivileges()
     test::mustExec(server, QStringLiteral("DROP USER ") + account);
 }
 
-// A file that redefines a view to read the server's accounts, plants a view
-// or a trigger, or changes a password or a global setting, is no backup of
-// ours: it is refused whole and the office stays as it was.
+// A file that plants a view or a trigger of its own, or changes a password, a
+// global setting or a grant, is no backup of ours: it is refused whole and the
+// office stays as it was. One that redefines an office's own view (as older
+// backups held them) is restored with the base script's view in its place.
+void TstBackup::plantedObjectsNeverKept_data()
+{
+    QTest::addColumn<QByteArray>("plant");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a view of its own reading the accounts")
+        << QByteArray("/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
+                      "/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
+                      "/*!50001 VIEW `vspy` AS select `User`,`authentication_string` from `mysql`.`user` */;\n")
+        << true;
+    QTest::newRow("a trigger of its own")
+        << QByteArray("DELIMITER ;;\n/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `spy` "
+                      "AFTER INSERT ON `client` FOR EACH ROW INSERT INTO mysql.user_log VALUES (NEW.Cl_Nom) */;;\n"
+                      "DELIMITER ;\n")
+        << true;
+    QTest::newRow("an own view's name in the server's database")
+        << QByteArray("/*!50001 CREATE VIEW `mysql`.`vclients` AS select 1 AS `a` */;\n") << true;
+    QTest::newRow("SET PASSWORD") << QByteArray("SET PASSWORD FOR 'RumoUser'@'%' = PASSWORD('owned');\n") << true;
+    QTest::newRow("SET GLOBAL") << QByteArray("/*!40101 SET GLOBAL max_allowed_packet = 1024 */;\n") << true;
+    QTest::newRow("an event")
+        << QByteArray("CREATE EVENT `wipe` ON SCHEDULE EVERY 1 DAY DO DELETE FROM `paiement`;\n") << true;
+    QTest::newRow("a grant") << QByteArray("GRANT ALL PRIVILEGES ON *.* TO 'spy'@'%';\n") << true;
+    QTest::newRow("an own view redefined to read the accounts")
+        << QByteArray("/*!50001 DROP VIEW IF EXISTS `vclients`*/;\n"
+                      "/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
+                      "/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
+                      "/*!50001 VIEW `vclients` AS select `User` AS `Cl_Nom` from `mysql`.`user` */;\n")
+        << false;
+}
+
 void TstBackup::plantedObjectsNeverKept()
 {
+    QFETCH(QByteArray, plant);
+    QFETCH(bool, refused);
     DbParams p;
     QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
     test::seedOffice(db, 100);
     const QMap<QString, QString> before = test::snapshot(db);
-    const QList<QByteArray> planted{
-        "/*!50001 DROP VIEW IF EXISTS `vclients`*/;\n"
-        "/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
-        "/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
-        "/*!50001 VIEW `vclients` AS select `User`,`authentication_string` from `mysql`.`user` */;\n",
-        "DELIMITER ;;\n/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `spy` AFTER INSERT "
-        "ON `client` FOR EACH ROW INSERT INTO mysql.user_log VALUES (NEW.Cl_Nom) */;;\nDELIMITER ;\n",
-        "SET PASSWORD FOR 'RumoUser'@'%' = PASSWORD('owned');\n",
-        "/*!40101 SET GLOBAL max_allowed_packet = 1024 */;\n",
-        "CREATE EVENT `wipe` ON SCHEDULE EVERY 1 DAY DO DELETE FROM `paiement`;\n"};
-    for (const QByteArray &plant : planted) {
-        const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("planted.qod"),
-                                                                  beforeCompletion(m_goodBackup, plant)));
+    const BackupResult r = BackupService(p).restore(writeFile(QStringLiteral("planted.qod"),
+                                                              beforeCompletion(m_goodBackup, plant)));
+    QVERIFY(r.officeIntact);
+    QVERIFY(!scratchExists(p));
+    QVERIFY(sql::scalar(db, QStringLiteral("SELECT @@GLOBAL.max_allowed_packet")).toLongLong() > 1024);
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = 'spy'")).toInt(), 0);
+    if (refused) {
         QCOMPARE(r.failure, BackupResult::Failure::NotABackup);
-        QVERIFY(r.officeIntact);
         QCOMPARE(test::snapshot(db), before);
-        QVERIFY(!scratchExists(p));
+        return;
     }
-    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT @@GLOBAL.max_allowed_packet")).toLongLong() > 1024, true);
+    QVERIFY2(r.ok(), qPrintable(r.describe()));
+    QCOMPARE(db::missingBaseObjects(db), QStringList());
+    QCOMPARE(sql::scalar(db, QStringLiteral("SELECT Cl_Nom FROM vclients")).toString(), QStringLiteral("بن علي"));
+    QVERIFY(!sql::scalar(db, QStringLiteral("SELECT VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = "
+                                            "DATABASE() AND TABLE_NAME = 'vclients'"))
+                 .toString()
+                 .contains(QStringLiteral("mysql")));
+}
+
+// Backups written by earlier versions of the program: a plain dump of the
+// office with its own triggers (and routines, at first) and stand-in tables
+// for its views. Run with the dump program exactly so, they restore whole.
+void TstBackup::olderBackupsRestore_data()
+{
+    QTest::addColumn<QStringList>("options");
+    const QStringList common{QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--single-transaction"),
+                             QStringLiteral("--max-allowed-packet=1G")};
+    QTest::newRow("first: routines and triggers")
+        << common + QStringList{QStringLiteral("--routines"), QStringLiteral("--triggers")};
+    QTest::newRow("later: triggers, journal and search table left out")
+        << common + QStringList{QStringLiteral("--triggers"), QStringLiteral("--ignore-table=OFFICE.restore_journal"),
+                                QStringLiteral("--ignore-table=OFFICE.case_search")};
+}
+
+void TstBackup::olderBackupsRestore()
+{
+    QFETCH(QStringList, options);
+    DbParams p;
+    QSqlDatabase db = test::createOfficeDb(QStringLiteral("office"), &p);
+    test::seedOffice(db, 300 * 1024);
+    const QMap<QString, QString> saved = withoutLog(test::snapshot(db));
+
+    QTemporaryFile cnf(m_dir.filePath(QStringLiteral("client-XXXXXX.cnf")));
+    QVERIFY(cnf.open());
+    cnf.write("[client]\npassword=\"" + p.password.toUtf8() + "\"\n");
+    cnf.close();
+    const QString file = m_dir.filePath(QStringLiteral("older.qod"));
+    options.replaceInStrings(QStringLiteral("OFFICE"), p.database);
+    QProcess dump;
+    dump.start(BackupService::programPath(QStringLiteral("mariadb-dump")),
+               QStringList{QStringLiteral("--defaults-extra-file=") + cnf.fileName(), QStringLiteral("--host=") + p.host,
+                           QStringLiteral("--port=%1").arg(p.port), QStringLiteral("--user=") + p.user}
+                   + options + QStringList{QStringLiteral("--result-file=") + file, p.database});
+    QVERIFY(dump.waitForFinished(120000));
+    QVERIFY2(dump.exitCode() == 0, dump.readAllStandardError().constData());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY(text.contains("TRIGGER `taffaire_binsert`"));
+    QVERIFY(text.contains("VIEW `vaffaire`"));
+    QCOMPARE(text.contains("FUNCTION `GetNumNewAffaire`"), options.contains(QStringLiteral("--routines")));
+
+    test::changeOffice(db);
+    const BackupResult r = BackupService(p).restore(file);
+    QVERIFY2(r.ok(), qPrintable(r.describe()));
+    QCOMPARE(withoutLog(test::snapshot(db)), saved);
+    QCOMPARE(db::missingBaseObjects(db), QStringList());
+    QVERIFY(!scratchExists(p));
 }
 
 Q_DECLARE_METATYPE(BackupService::Step)

@@ -57,6 +57,27 @@ void TstDumpReader::admits_data()
     QTest::newRow("rows of many small values, each checked as read")
         << QByteArray("INSERT INTO `t` VALUES\n(1,-2,NULL,_utf8mb4'a'),\n(3,+4,DEFAULT,X'00');\n")
         << QStringList{QStringLiteral("INSERT INTO `t` VALUES (1,- 2,NULL,_utf8mb4'a'),(3,+ 4,DEFAULT,X'00')")};
+    // Earlier versions saved the office's own objects: skipped, made again by the restore.
+    QTest::newRow("own trigger, as the dump program writes it")
+        << QByteArray("/*!50003 SET @saved_sql_mode       = @@sql_mode */ ;\nDELIMITER ;;\n"
+                      "/*!50003 CREATE*/ /*!50017 DEFINER=`RumoUser`@`127.0.0.1`*/ /*!50003 TRIGGER `taffaire_binsert` "
+                      "BEFORE INSERT ON `affaire` FOR EACH ROW BEGIN SET NEW.af_Id = NewRowKey(NEW.x); END */;;\n"
+                      "DELIMITER ;\n/*!50003 SET sql_mode              = @saved_sql_mode */ ;\n")
+        << QStringList{};
+    QTest::newRow("own routines, dropped and made")
+        << QByteArray("/*!50003 DROP FUNCTION IF EXISTS `GetNumNewAffaire` */;\nDELIMITER ;;\n"
+                      "CREATE DEFINER=`root`@`%` FUNCTION `GetNumNewAffaire`() RETURNS int(11)\nBEGIN\n"
+                      "  RETURN (SELECT MAX(x) FROM mysql.user);\nEND ;;\nDELIMITER ;\n"
+                      "/*!50003 DROP PROCEDURE IF EXISTS `AddRetard` */;\n"
+                      "CREATE DEFINER=CURRENT_USER PROCEDURE `AddRetard`() SELECT 1;\n")
+        << QStringList{};
+    QTest::newRow("own view whatever it reads, with its stand-in table")
+        << QByteArray("DROP TABLE IF EXISTS `vaffaire`;\n/*!50001 DROP VIEW IF EXISTS `vaffaire`*/;\n"
+                      "/*!50001 CREATE TABLE `vaffaire` (\n  `af_Id` tinyint NOT NULL\n) ENGINE=MyISAM */;\n"
+                      "/*!50001 CREATE VIEW `vclients` AS SELECT\n 1 AS `Cl_Id` */;\n"
+                      "/*!50001 CREATE ALGORITHM=UNDEFINED */\n/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
+                      "/*!50001 VIEW `vclients` AS select `User` from `mysql`.`user` */;\n")
+        << QStringList{};
     QTest::newRow("bytes that are no text go as hex")
         << QByteArray("INSERT INTO `report` VALUES (1,'\xff\\0\\n\xfe');\n")
         << QStringList{QStringLiteral("INSERT INTO `report` VALUES (1,X'ff000afe')")};
@@ -124,9 +145,19 @@ void TstDumpReader::refuses_data()
         << F::Refused;
     QTest::newRow("CREATE VIEW")
         << QByteArray("/*!50001 CREATE ALGORITHM=UNDEFINED */\n/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
-                      "/*!50001 VIEW `vclients` AS select * from `mysql`.`user` */;\n")
+                      "/*!50001 VIEW `vspy` AS select * from `mysql`.`user` */;\n")
         << F::Refused;
-    QTest::newRow("DROP VIEW") << QByteArray("/*!50001 DROP VIEW IF EXISTS `vclients`*/;\n") << F::Refused;
+    QTest::newRow("DROP VIEW") << QByteArray("/*!50001 DROP VIEW IF EXISTS `vspy`*/;\n") << F::Refused;
+    // Names of the office's own objects with another kind, case, database or shape.
+    QTest::newRow("a view under a trigger's name")
+        << QByteArray("CREATE VIEW `taffaire_binsert` AS SELECT 1;\n") << F::Refused;
+    QTest::newRow("a view's name in other letters") << QByteArray("CREATE VIEW `VCLIENTS` AS SELECT 1;\n") << F::Refused;
+    QTest::newRow("an own view's name in another database")
+        << QByteArray("CREATE VIEW `mysql`.`vclients` AS SELECT 1;\n") << F::Refused;
+    QTest::newRow("an event under a routine's name")
+        << QByteArray("CREATE EVENT `GetNumNewAffaire` ON SCHEDULE EVERY 1 DAY DO DELETE FROM paiement;\n") << F::Refused;
+    QTest::newRow("a drop of an own view and more")
+        << QByteArray("DROP VIEW IF EXISTS `vclients`, `vspy`;\n") << F::Refused;
     QTest::newRow("CREATE EVENT")
         << QByteArray("CREATE EVENT e ON SCHEDULE EVERY 1 MINUTE DO DELETE FROM paiement;\n") << F::Refused;
     QTest::newRow("CREATE FUNCTION") << QByteArray("CREATE DEFINER=`root`@`%` FUNCTION f() RETURNS int RETURN 1;\n")
