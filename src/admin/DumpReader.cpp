@@ -500,6 +500,7 @@ bool DumpReader::classifySet()
         return session.contains(word(i)) ? i + 1 : -1;
     };
     static const QSet<QByteArray> bareValues{"ON", "OFF", "DEFAULT", "UTF8", "UTF8MB4", "UTF8MB3", "BINARY", "LATIN1"};
+    static const QSet<QByteArray> charsetNames{"CHARACTER_SET_CLIENT", "CHARACTER_SET_RESULTS", "COLLATION_CONNECTION"};
     int i = 1;
     for (;;) {
         if (word(i) == "NAMES" || (word(i) == "CHARACTER" && word(i + 1) == "SET")) {
@@ -518,6 +519,7 @@ bool DumpReader::classifySet()
             i = variable(i);
             if (i < 0)
                 return refuseStatement();
+            const QByteArray name = word(i - 1);
             if (punct(i, ':'))
                 ++i;
             if (!punct(i, '='))
@@ -530,6 +532,9 @@ bool DumpReader::classifySet()
             } else if (const int v = variable(i); v > 0) {
                 i = v;
             } else if (bareValues.contains(word(i))) {
+                ++i;
+            } else if (charsetNames.contains(name) && !word(i).isEmpty()) {
+                // A character set or collation by its name (the settings around a trigger or view).
                 ++i;
             } else {
                 return refuseStatement();

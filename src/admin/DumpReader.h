@@ -71,7 +71,7 @@ private:
     bool takeRow(const Token &t);
     bool classify(DumpStatement &out);
     bool classifySet();
-    int ownObject() const;
+    bool ownObject() const;
     void append(const Token &t);
     bool refuse(Failure f, const QString &why);
     bool refuseStatement();

@@ -59,7 +59,9 @@ void TstDumpReader::admits_data()
         << QStringList{QStringLiteral("INSERT INTO `t` VALUES (1,- 2,NULL,_utf8mb4'a'),(3,+ 4,DEFAULT,X'00')")};
     // Earlier versions saved the office's own objects: skipped, made again by the restore.
     QTest::newRow("own trigger, as the dump program writes it")
-        << QByteArray("/*!50003 SET @saved_sql_mode       = @@sql_mode */ ;\nDELIMITER ;;\n"
+        << QByteArray("/*!50003 SET character_set_client  = utf8mb3 */ ;\n"
+                      "/*!50003 SET collation_connection  = utf8mb3_general_ci */ ;\n"
+                      "/*!50003 SET @saved_sql_mode       = @@sql_mode */ ;\nDELIMITER ;;\n"
                       "/*!50003 CREATE*/ /*!50017 DEFINER=`RumoUser`@`127.0.0.1`*/ /*!50003 TRIGGER `taffaire_binsert` "
                       "BEFORE INSERT ON `affaire` FOR EACH ROW BEGIN SET NEW.af_Id = NewRowKey(NEW.x); END */;;\n"
                       "DELIMITER ;\n/*!50003 SET sql_mode              = @saved_sql_mode */ ;\n")
@@ -137,6 +139,8 @@ void TstDumpReader::refuses_data()
     QTest::newRow("SET @@GLOBAL") << QByteArray("SET @@GLOBAL.general_log = 1;\n") << F::Refused;
     QTest::newRow("SET of another variable") << QByteArray("SET sql_log_bin = 0;\n") << F::Refused;
     QTest::newRow("SET ROLE") << QByteArray("SET ROLE admin;\n") << F::Refused;
+    QTest::newRow("a bare name for a setting other than a character set")
+        << QByteArray("SET sql_mode = utf8mb3_general_ci;\n") << F::Refused;
     QTest::newRow("SET from a subquery")
         << QByteArray("SET @x = (SELECT authentication_string FROM mysql.user LIMIT 1);\n") << F::Refused;
     QTest::newRow("CREATE TRIGGER")
