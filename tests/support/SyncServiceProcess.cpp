@@ -40,6 +40,7 @@ bool SyncServiceProcess::start(const QString &certFile, const QString &keyFile)
     QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
                      QStringLiteral("--db-host"), db.host, QStringLiteral("--db-port"), QString::number(db.port),
                      QStringLiteral("--db-user"), db.user, QStringLiteral("--db-name"), m_database};
+    args << m_extra;
     m_tls = !certFile.isEmpty();
     if (m_tls)
         args << QStringLiteral("--cert") << certFile << QStringLiteral("--key") << keyFile;

@@ -16,6 +16,8 @@ public:
     // reason in `error()` when it did not come up. With a certificate and
     // key it serves HTTPS.
     bool start(const QString &certFile = {}, const QString &keyFile = {});
+    // Options added to the command line of the next start.
+    void setExtraArguments(const QStringList &args) { m_extra = args; }
     // Ends it the hard way (a crash in the middle of a request).
     void kill();
     void stop();
@@ -30,6 +32,7 @@ private:
     QProcess m_process;
     QString m_database;
     QString m_error;
+    QStringList m_extra;
     int m_port = 0;
     bool m_tls = false;
 };

@@ -48,7 +48,8 @@ private slots:
     {
         const int port = m_service.port();
         QCOMPARE(post(port, "/api/register", {{"name", "a"}, {"phone", "0550"}, {"password", "pw1"}}).status, 200);
-        QCOMPARE(post(port, "/api/register", {{"name", "b"}, {"phone", "0550"}, {"password", "pw2"}}).status, 409);
+        // Taken phones are not told apart; the first owner keeps the account.
+        QCOMPARE(post(port, "/api/register", {{"name", "b"}, {"phone", "0550"}, {"password", "pw2"}}).status, 200);
         QCOMPARE(post(port, "/api/login", {{"phone", "0550"}, {"password", "pw2"}}).status, 401);
         const Answer ok = post(port, "/api/login", {{"phone", "0550"}, {"password", "pw1"}});
         QCOMPARE(ok.status, 200);

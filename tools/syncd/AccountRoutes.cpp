@@ -43,14 +43,11 @@ void registerAccount(const httplib::Request &request, httplib::Response &respons
     q.addBindValue(QString::fromStdString(memberText(*body, "name")).left(200));
     q.addBindValue(QString::fromStdString(phone));
     q.addBindValue(hashPassword(password));
-    if (!q.exec()) {
-        if (q.lastError().nativeErrorCode() == QLatin1String("1062")) {
-            replyError(response, 409, "an account with this phone exists");
-            return;
-        }
-        throw std::runtime_error(q.lastError().text().toStdString());
-    }
-    replyJson(response, Json{{"id", q.lastInsertId().toLongLong()}});
+    // A phone that has an account already gets the same answer: nobody learns
+    // from here who has one (logging in tells the owner whether it worked).
+    if (!q.exec() && q.lastError().nativeErrorCode() != QLatin1String("1062"))
+        throw DbError(q.lastError().text().toStdString(), q.lastError().nativeErrorCode());
+    replyJson(response, Json{{"status", "ok"}});
 }
 
 void login(const httplib::Request &request, httplib::Response &response)
@@ -61,11 +58,25 @@ void login(const httplib::Request &request, httplib::Response &response)
     QSqlDatabase db = threadDb();
     QSqlQuery q = run(db, QStringLiteral("SELECT id, password_hash FROM accounts WHERE phone = ?"),
                       {QString::fromStdString(memberText(*body, "phone"))});
-    if (!q.next() || !passwordMatches(q.value(1).toString(), memberText(*body, "password"))) {
+    // An unknown phone costs the same hashing as a wrong password, so the time
+    // of the answer does not tell them apart.
+    static const QString unknown = hashPassword("no account has this password");
+    const bool known = q.next();
+    const bool matches = passwordMatches(known ? q.value(1).toString() : unknown, memberText(*body, "password"));
+    if (!known || !matches) {
         replyError(response, 401, "wrong phone or password");
         return;
     }
     replyJson(response, Json{{"token", issueToken(db, q.value(0).toLongLong()).toStdString()}});
+}
+
+// Ends the token that asks, or with {"everywhere": true} every token of the account.
+void logout(const httplib::Request &request, httplib::Response &response)
+{
+    const Json body = parseBounded(request.body);
+    const auto everywhere = body.is_object() ? body.find("everywhere") : body.end();
+    revokeToken(request, body.is_object() && everywhere != body.end() && *everywhere == true);
+    replyJson(response, Json{{"status", "ok"}});
 }
 
 // The same computer always gets the same device and slot back; a new one
@@ -118,7 +129,7 @@ void activateDevice(const httplib::Request &request, httplib::Response &response
         if (insert.exec())
             continue; // read it back through the lookup above
         if (insert.lastError().nativeErrorCode() != QLatin1String("1062"))
-            throw std::runtime_error(insert.lastError().text().toStdString());
+            throw DbError(insert.lastError().text().toStdString(), insert.lastError().nativeErrorCode());
         // Another activation took the slot or the serial at the same moment: look again.
     }
     replyError(response, 503, "device activation is busy, try again");
@@ -130,6 +141,9 @@ void registerAccountRoutes(httplib::Server &server)
 {
     server.Post("/api/register", registerAccount);
     server.Post("/api/login", login);
+    server.Post("/api/logout", [](const httplib::Request &request, httplib::Response &response) {
+        withAccount(request, response, [&](qint64) { logout(request, response); });
+    });
     server.Post("/api/device/activate", [](const httplib::Request &request, httplib::Response &response) {
         withAccount(request, response, [&](qint64 account) { activateDevice(request, response, account); });
     });

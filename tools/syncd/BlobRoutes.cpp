@@ -66,7 +66,7 @@ std::optional<Upload> readUpload(const std::string &body, httplib::Response &res
             return u;
         }
     }
-    Json parsed = Json::parse(body, nullptr, false);
+    Json parsed = parseBounded(body);
     if (parsed.is_discarded() || !parsed.is_object()) {
         replyError(response, 400, "the body must be a JSON object");
         return std::nullopt;
@@ -79,7 +79,10 @@ std::optional<Upload> readUpload(const std::string &body, httplib::Response &res
         replyError(response, 400, "table, column, source_id and data are required");
         return std::nullopt;
     }
-    u.bytes = QByteArray::fromBase64(QByteArray::fromStdString(data->get<std::string>()));
+    if (!maktab::sync::b64::decode(data->get_ref<const std::string &>(), u.bytes, false)) {
+        replyError(response, 400, "data must be Base64");
+        return std::nullopt;
+    }
     return u;
 }
 
@@ -99,27 +102,30 @@ void upload(const std::string &body, httplib::Response &response, const Caller &
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
     QSqlDatabase db = threadDb();
     const QVariantList where{caller.account, QString::fromStdString(table), QString::fromStdString(key)};
-    QSqlQuery row = run(db, QStringLiteral("SELECT is_deleted, device_id FROM sync_rows "
-                                           "WHERE account_id = ? AND table_name = ? AND row_key = ?"), where);
-    const bool known = row.next();
-    if (known && row.value(0).toInt() != 0) {
-        replyJson(response, Json{{"stored", false}});
-        return;
-    }
-    QSqlQuery stored = run(db, QStringLiteral("SELECT 1 FROM sync_blobs WHERE account_id = ? AND table_name = ? "
-                                              "AND row_key = ? AND column_name = ?"),
-                           where + QVariantList{QString::fromStdString(column)});
-    const bool writerOfRow = known && caller.device && row.value(1).toLongLong() == *caller.device;
-    if (stored.next() && !writerOfRow) {
-        replyJson(response, Json{{"stored", false}});
-        return;
-    }
-    run(db, QStringLiteral("INSERT INTO sync_blobs (account_id, table_name, column_name, row_key, sha1, data, device_id, changed_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, NOW(6)) ON DUPLICATE KEY UPDATE "
-                           "sha1 = VALUES(sha1), data = VALUES(data), device_id = VALUES(device_id), changed_at = VALUES(changed_at)"),
-        {caller.account, QString::fromStdString(table), QString::fromStdString(column), QString::fromStdString(key),
-         digest, bytes, caller.device.value_or(0)});
-    replyJson(response, Json{{"stored", true}});
+    bool stored = false;
+    // Who wrote the row and the write itself in one transaction: a push
+    // between them cannot let a stale copy in.
+    inTransaction(db, [&] {
+        stored = false;
+        QSqlQuery row = run(db, QStringLiteral("SELECT is_deleted, device_id FROM sync_rows "
+                                               "WHERE account_id = ? AND table_name = ? AND row_key = ? FOR UPDATE"), where);
+        const bool known = row.next();
+        if (known && row.value(0).toInt() != 0)
+            return;
+        QSqlQuery held = run(db, QStringLiteral("SELECT 1 FROM sync_blobs WHERE account_id = ? AND table_name = ? "
+                                                "AND row_key = ? AND column_name = ? FOR UPDATE"),
+                             where + QVariantList{QString::fromStdString(column)});
+        const bool writerOfRow = known && caller.device && row.value(1).toLongLong() == *caller.device;
+        if (held.next() && !writerOfRow)
+            return;
+        run(db, QStringLiteral("INSERT INTO sync_blobs (account_id, table_name, column_name, row_key, sha1, data, device_id, changed_at) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, NOW(6)) ON DUPLICATE KEY UPDATE "
+                               "sha1 = VALUES(sha1), data = VALUES(data), device_id = VALUES(device_id), changed_at = VALUES(changed_at)"),
+            {caller.account, QString::fromStdString(table), QString::fromStdString(column), QString::fromStdString(key),
+             digest, bytes, caller.device.value_or(0)});
+        stored = true;
+    });
+    replyJson(response, Json{{"stored", stored}});
 }
 
 void download(const httplib::Request &request, httplib::Response &response, qint64 account)
@@ -151,21 +157,29 @@ void download(const httplib::Request &request, httplib::Response &response, qint
 
 } // namespace
 
-void registerBlobRoutes(httplib::Server &server)
+void registerBlobRoutes(httplib::Server &server, size_t maxPacket)
 {
     server.Get("/api/blob/manifest", [](const httplib::Request &request, httplib::Response &response) {
         withAccount(request, response, [&](qint64 account) { manifest(request, response, account); });
     });
-    server.Post("/api/blob/upload", [](const httplib::Request &request, httplib::Response &response,
+    server.Post("/api/blob/upload", [maxPacket](const httplib::Request &request, httplib::Response &response,
                                        const httplib::ContentReader &reader) {
         // A document's body is several megabytes: read into one buffer of its announced size.
+        const size_t limit = bodyLimit(request.method, request.path, maxPacket);
         std::string body;
         body.reserve(std::min<size_t>(size_t(std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10)),
-                                      size_t(1) << 30));
+                                      limit));
+        bool tooLarge = false;
         reader([&](const char *data, size_t size) {
-            body.append(data, size);
-            return true;
+            tooLarge = body.size() + size > limit;
+            if (!tooLarge)
+                body.append(data, size);
+            return !tooLarge;
         });
+        if (tooLarge) {
+            replyError(response, 413, "the document is larger than the service takes");
+            return;
+        }
         withCaller(request, response, [&](const Caller &caller) { upload(body, response, caller); });
     });
     server.Get("/api/blob/download", [](const httplib::Request &request, httplib::Response &response) {

@@ -2,9 +2,9 @@
 
 #include "Reply.h"
 #include "ServiceDb.h"
-#include "WebSyncRoutes.h"
 #include "calendar/ICalendar.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
@@ -33,7 +33,7 @@ Rows rowsOf(const QSqlDatabase &db, qint64 account, const QString &table)
     QSqlQuery q = run(db, QStringLiteral("SELECT row_key, row_json FROM websync_rows WHERE account_id = ? AND table_name = ?"),
                       {account, table});
     while (q.next()) {
-        Json row = Json::parse(q.value(1).toString().toStdString(), nullptr, false);
+        Json row = parseBounded(q.value(1).toString().toStdString());
         if (row.is_object())
             out.insert(q.value(0).toString(), std::move(row));
     }
@@ -103,46 +103,79 @@ QByteArray feed(qint64 account, qint64 user, const QDate &since)
     return maktab::ical::calendar(events, QStringLiteral("مواعيد المكتب"));
 }
 
+QString digestOf(const QByteArray &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+// The lawyer's account number from the query or the form body; 0 when missing.
+qint64 userOf(const httplib::Request &request)
+{
+    httplib::Params form;
+    httplib::detail::parse_query_text(request.body, form);
+    std::string userText = request.get_param_value("user");
+    if (userText.empty() && form.count("user"))
+        userText = form.find("user")->second;
+    bool ok = false;
+    const qint64 user = QString::fromStdString(userText).toLongLong(&ok);
+    return ok && user > 0 ? user : 0;
+}
+
+QByteArray bearerDigest(const httplib::Request &request)
+{
+    const std::string header = request.get_header_value("Authorization");
+    return digestOf(QByteArray::fromStdString(header.substr(std::min<size_t>(header.size(), 7))).trimmed()).toLatin1();
+}
+
+// A new address each time: only its digest is kept, so an address once given
+// cannot be given again. It replaces the one this token had for the lawyer.
 void createFeed(const httplib::Request &request, httplib::Response &response)
 {
     withAccount(request, response, [&](qint64 account) {
-        httplib::Params form;
-        httplib::detail::parse_query_text(request.body, form);
-        std::string userText = request.get_param_value("user");
-        if (userText.empty() && form.count("user"))
-            userText = form.find("user")->second;
-        bool ok = false;
-        const qint64 user = QString::fromStdString(userText).toLongLong(&ok);
-        if (!ok || user <= 0) {
+        const qint64 user = userOf(request);
+        if (user == 0) {
             replyError(response, 400, "user is required");
             return;
         }
+        // 256 bits from the system's random source: the address is the only key.
+        QByteArray bytes(32, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()),
+                                             reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
+        const QByteArray secret = bytes.toHex();
+        const QString token = QString::fromLatin1(bearerDigest(request));
         QSqlDatabase db = threadDb();
-        ensureWebSyncSchema(db);
-        QSqlQuery q = run(db, QStringLiteral("SELECT secret FROM calendar_feeds WHERE account_id = ? AND user_id = ?"),
-                          {account, user});
-        QString secret;
-        if (q.next()) {
-            secret = q.value(0).toString();
-        } else {
-            // 256 bits from the system's random source: the address is the only key.
-            QByteArray bytes(32, Qt::Uninitialized);
-            QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()),
-                                                 reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
-            secret = QString::fromLatin1(bytes.toHex());
-            run(db, QStringLiteral("INSERT INTO calendar_feeds (secret, account_id, user_id) VALUES (?, ?, ?)"),
-                {secret, account, user});
-        }
+        inTransaction(db, [&] {
+            run(db, QStringLiteral("DELETE FROM calendar_feed_keys WHERE account_id = ? AND user_id = ? AND token_hash = ?"),
+                {account, user, token});
+            run(db, QStringLiteral("INSERT INTO calendar_feed_keys (secret_hash, account_id, user_id, token_hash) VALUES (?, ?, ?, ?)"),
+                {digestOf(secret), account, user, token});
+        });
         replyJson(response, Json{{"url", "/calendar/" + secret.toStdString() + ".ics"}});
+    });
+}
+
+// Ends every address of the lawyer's calendar.
+void revokeFeeds(const httplib::Request &request, httplib::Response &response)
+{
+    withAccount(request, response, [&](qint64 account) {
+        const qint64 user = userOf(request);
+        if (user == 0) {
+            replyError(response, 400, "user is required");
+            return;
+        }
+        QSqlQuery q = run(threadDb(), QStringLiteral("DELETE FROM calendar_feed_keys WHERE account_id = ? AND user_id = ?"),
+                          {account, user});
+        replyJson(response, Json{{"revoked", q.numRowsAffected()}});
     });
 }
 
 void serveFeed(const httplib::Request &request, httplib::Response &response)
 {
-    QSqlDatabase db = threadDb();
-    ensureWebSyncSchema(db);
-    QSqlQuery q = run(db, QStringLiteral("SELECT account_id, user_id FROM calendar_feeds WHERE secret = ?"),
-                      {QString::fromStdString(request.matches[1].str())});
+    const QByteArray secret = QByteArray::fromStdString(request.matches[1].str());
+    QSqlQuery q = run(threadDb(), QStringLiteral("SELECT f.account_id, f.user_id FROM calendar_feed_keys f "
+                                                 "JOIN tokens t ON t.token_hash = f.token_hash AND t.expires_at > NOW() "
+                                                 "WHERE f.secret_hash = ?"),
+                      {digestOf(secret)});
     if (!q.next()) {
         replyError(response, 404, "not found");
         return;
@@ -157,6 +190,7 @@ void serveFeed(const httplib::Request &request, httplib::Response &response)
 void registerCalendarRoutes(httplib::Server &server)
 {
     server.Post("/api/win_v1/calendar_feed", createFeed);
+    server.Post("/api/win_v1/calendar_feed/revoke", revokeFeeds);
     server.Get(R"(/calendar/([0-9a-f]{64})\.ics)", serveFeed);
 }
 

@@ -16,9 +16,39 @@ void replyError(httplib::Response &response, int status, const std::string &mess
     replyJson(response, Json{{"error", message}}, status);
 }
 
+bool nestsWithin(std::string_view text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+Json parseBounded(std::string_view text)
+{
+    if (!nestsWithin(text))
+        return Json(Json::value_t::discarded);
+    return Json::parse(text, nullptr, false);
+}
+
 std::optional<Json> bodyObject(const httplib::Request &request, httplib::Response &response)
 {
-    Json body = Json::parse(request.body, nullptr, false);
+    Json body = parseBounded(request.body);
     if (body.is_discarded() || !body.is_object()) {
         replyError(response, 400, "the body must be a JSON object");
         return std::nullopt;

@@ -15,6 +15,17 @@ void replyJson(httplib::Response &response, const Json &body, int status = 200);
 // Answers {"error": message} with `status`.
 void replyError(httplib::Response &response, int status, const std::string &message);
 
+// Arrays and objects nest at most this deep in what the service takes: its
+// answers are written recursively, and the offices read them the same way.
+constexpr int kMaxJsonDepth = 32;
+
+// True when no array or object in `text` nests deeper than `maxDepth`.
+bool nestsWithin(std::string_view text, int maxDepth = kMaxJsonDepth);
+
+// `text` as JSON when it parses and nests no deeper than kMaxJsonDepth;
+// a discarded value otherwise (checked before any tree is built).
+Json parseBounded(std::string_view text);
+
 // The request body as a JSON object, nothing (and a 400 answer) otherwise.
 std::optional<Json> bodyObject(const httplib::Request &request, httplib::Response &response);
 

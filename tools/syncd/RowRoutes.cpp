@@ -114,43 +114,56 @@ void push(const httplib::Request &request, httplib::Response &response, qint64 a
             return;
         }
     }
-    // All of a request or nothing: a service stopped in the middle keeps no half push.
-    if (!db.transaction())
-        throw std::runtime_error(db.lastError().text().toStdString());
-    try {
-        for (const auto &[name, content] : tables->items()) {
-            const QString table = QString::fromStdString(name);
-            const std::string key = std::string(keyOf(name));
-            std::vector<PushedRow> rows;
-            if (const auto it = content.find("rows"); it != content.end() && it->is_array()) {
-                rows.reserve(it->size());
-                for (const Json &row : *it) {
-                    if (!row.is_object())
-                        continue;
-                    const std::string rowKey = memberText(row, key.c_str());
-                    if (rowKey.empty() || rowKey.size() > 64)
-                        continue;
-                    rows.push_back({QString::fromStdString(rowKey), validTime(memberText(row, "updated_at")),
-                                    QString::fromStdString(row.dump(-1, ' ', true))});
+    // Everything is checked before anything is stored: an implausible value
+    // refuses the whole request rather than being dropped or kept for ever.
+    const QDateTime latest = QDateTime::currentDateTime().addDays(1);
+    struct TablePart {
+        QString table;
+        std::vector<PushedRow> rows;
+        QStringList deletions;
+    };
+    std::vector<TablePart> parts;
+    for (const auto &[name, content] : tables->items()) {
+        TablePart part{QString::fromStdString(name), {}, {}};
+        const std::string key = std::string(keyOf(name));
+        if (const auto it = content.find("rows"); it != content.end() && it->is_array()) {
+            part.rows.reserve(it->size());
+            for (const Json &row : *it) {
+                if (!row.is_object())
+                    continue;
+                const std::string rowKey = memberText(row, key.c_str());
+                if (rowKey.empty() || rowKey.size() > 64) {
+                    replyError(response, 400, "a row of " + name + " has no key or one longer than 64 characters");
+                    return;
                 }
-            }
-            QStringList deletions;
-            if (const auto it = content.find("deletions"); it != content.end() && it->is_array()) {
-                for (const Json &k : *it) {
-                    const std::string text = k.is_string() ? k.get<std::string>() : (k.is_number() ? k.dump() : "");
-                    if (!text.empty() && text.size() <= 64)
-                        deletions << QString::fromStdString(text);
+                const std::string stamp = memberText(row, "updated_at");
+                const QDateTime when = QDateTime::fromString(QString::fromStdString(stamp), kTimeFormat);
+                if (!stamp.empty() && (!when.isValid() || when > latest)) {
+                    replyError(response, 400, "row " + rowKey + " of " + name + " has an implausible updated_at");
+                    return;
                 }
+                part.rows.push_back({QString::fromStdString(rowKey), validTime(stamp), QString::fromStdString(row.dump(-1, ' ', true))});
             }
-            storeRows(db, account, *device, table, rows);
-            storeDeletions(db, account, *device, table, deletions);
         }
-        if (!db.commit())
-            throw std::runtime_error(db.lastError().text().toStdString());
-    } catch (...) {
-        db.rollback();
-        throw;
+        if (const auto it = content.find("deletions"); it != content.end() && it->is_array()) {
+            for (const Json &k : *it) {
+                const std::string text = k.is_string() ? k.get<std::string>() : (k.is_number() ? k.dump() : "");
+                if (text.empty() || text.size() > 64) {
+                    replyError(response, 400, "a deletion of " + name + " has no key or one longer than 64 characters");
+                    return;
+                }
+                part.deletions << QString::fromStdString(text);
+            }
+        }
+        parts.push_back(std::move(part));
     }
+    // All of a request or nothing: a service stopped in the middle keeps no half push.
+    inTransaction(db, [&] {
+        for (const TablePart &part : parts) {
+            storeRows(db, account, *device, part.table, part.rows);
+            storeDeletions(db, account, *device, part.table, part.deletions);
+        }
+    });
     // A second back: a row changed later within the same second is still sent next time.
     replyJson(response, Json{{"server_time", serverTime(-1).toStdString()}});
 }

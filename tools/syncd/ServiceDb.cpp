@@ -1,6 +1,7 @@
 #include "ServiceDb.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QThread>
@@ -31,6 +32,9 @@ const char *const kSchema[] = {
     " created_at TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP,"
     " KEY tokens_account (account_id)"
     ") ENGINE=InnoDB DEFAULT CHARSET=ascii",
+    // Tokens of older versions lasted for ever: they now last a lifetime from here.
+    "ALTER TABLE tokens ADD COLUMN IF NOT EXISTS expires_at DATETIME NULL",
+    "UPDATE tokens SET expires_at = NOW() + INTERVAL 90 DAY WHERE expires_at IS NULL",
     "CREATE TABLE IF NOT EXISTS devices ("
     " id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,"
     " account_id BIGINT NOT NULL,"
@@ -67,6 +71,27 @@ const char *const kSchema[] = {
     " changed_at DATETIME(6) NOT NULL,"
     " PRIMARY KEY (account_id, table_name, column_name, row_key)"
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    // The older web synchronisation: rows per account as the office sent them.
+    "CREATE TABLE IF NOT EXISTS websync_rows ("
+    " account_id BIGINT NOT NULL, table_name VARCHAR(20) NOT NULL,"
+    " row_key VARCHAR(191) NOT NULL, row_json LONGTEXT NOT NULL,"
+    " received_at DATETIME(6) NOT NULL,"
+    " PRIMARY KEY (account_id, table_name, row_key),"
+    " KEY websync_rows_received (account_id, table_name, received_at)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS websync_stamps ("
+    " account_id BIGINT NOT NULL PRIMARY KEY, last_sync DATETIME NOT NULL"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    // Calendar feeds by the digest of their secret; a feed lives as long as
+    // the token that asked for it. Feeds of older versions kept the secret in
+    // clear and were given to anyone naming the lawyer: they end here.
+    "DROP TABLE IF EXISTS calendar_feeds",
+    "CREATE TABLE IF NOT EXISTS calendar_feed_keys ("
+    " secret_hash CHAR(64) NOT NULL PRIMARY KEY, account_id BIGINT NOT NULL,"
+    " user_id BIGINT NOT NULL, token_hash CHAR(64) NOT NULL,"
+    " created_at TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP,"
+    " KEY calendar_feed_keys_owner (account_id, user_id)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=ascii",
 };
 
 QSqlDatabase openNamed(const QString &name, const QString &database)
@@ -86,6 +111,8 @@ QSqlDatabase openNamed(const QString &name, const QString &database)
     QSqlQuery(db).exec(QStringLiteral("SET NAMES utf8mb4"));
     return db;
 }
+
+QString threadConnectionName() { return QStringLiteral("syncd-%1").arg(quintptr(QThread::currentThreadId())); }
 
 QString envOr(const char *name, const QString &fallback)
 {
@@ -146,22 +173,59 @@ bool takeDbOptions(QStringList &args, DbSettings &s, QString *error)
 void configure(const DbSettings &settings) { g_settings = settings; }
 const DbSettings &settings() { return g_settings; }
 
-QSqlDatabase threadDb()
+QSqlDatabase threadDb() { return openNamed(threadConnectionName(), g_settings.database); }
+
+void releaseThreadDb()
 {
-    const QString name = QStringLiteral("syncd-%1").arg(quintptr(QThread::currentThreadId()));
-    return openNamed(name, g_settings.database);
+    const QString name = threadConnectionName();
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool DbError::isConflict() const
+{
+    // 1213 deadlock (a cluster reports certification failures so too), 1205 lock wait time-out.
+    return code == QLatin1String("1213") || code == QLatin1String("1205");
 }
 
 QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
     QSqlQuery q(db);
     if (!q.prepare(statement))
-        throw std::runtime_error(q.lastError().text().toStdString());
+        throw DbError(q.lastError().text().toStdString(), q.lastError().nativeErrorCode());
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
+        throw DbError(q.lastError().text().toStdString(), q.lastError().nativeErrorCode());
     return q;
+}
+
+void inTransaction(QSqlDatabase &db, const std::function<void()> &work, int attempts)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (!db.transaction())
+                throw DbError(db.lastError().text().toStdString(), db.lastError().nativeErrorCode());
+            work();
+            if (!db.commit())
+                throw DbError(db.lastError().text().toStdString(), db.lastError().nativeErrorCode());
+            return;
+        } catch (const DbError &e) {
+            db.rollback();
+            if (!e.isConflict())
+                throw;
+            qWarning("transaction conflict (attempt %d of %d): %s", attempt, attempts, e.what());
+            if (attempt >= attempts)
+                throw Busy("the database is busy with the same rows, send the request again");
+            // Random and growing, so conflicting writers stop meeting again.
+            QThread::msleep(QRandomGenerator::global()->bounded(10u << attempt) + 5);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    }
 }
 
 void ensureSchema()

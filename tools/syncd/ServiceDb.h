@@ -4,6 +4,8 @@
 #include <QVariantList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <stdexcept>
 
 namespace syncd {
 
@@ -29,11 +31,33 @@ const DbSettings &settings();
 // (request handlers run on a pool of threads; a QtSql connection belongs to
 // the thread that opened it). Throws std::runtime_error when it cannot connect.
 QSqlDatabase threadDb();
+// Closes the calling thread's connection, before the thread ends.
+void releaseThreadDb();
 
 // Creates the service's database and tables when missing; throws on failure.
 void ensureSchema();
 
-// Prepares, binds `values` in order and runs; throws std::runtime_error.
+// A statement the database refused, with the server's error number.
+struct DbError : std::runtime_error {
+    DbError(const std::string &what, QString code) : std::runtime_error(what), code(std::move(code)) {}
+    QString code;
+    // A deadlock, a lock wait given up or a cluster's certification conflict:
+    // the same transaction may well pass when run again.
+    bool isConflict() const;
+};
+
+// The database kept refusing a transaction for conflicts: the request may be
+// sent again (answered 503 with `what()`).
+struct Busy : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Prepares, binds `values` in order and runs; throws DbError.
 QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});
+
+// Runs `work` in one transaction, again after a short random pause when the
+// database aborts it for a conflict, at most `attempts` times; then throws Busy.
+// Other errors roll back and pass through.
+void inTransaction(QSqlDatabase &db, const std::function<void()> &work, int attempts = 6);
 
 } // namespace syncd

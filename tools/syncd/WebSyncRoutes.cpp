@@ -2,9 +2,9 @@
 
 #include "Reply.h"
 #include "ServiceDb.h"
+#include "SyncServer.h"
 
 #include <QDateTime>
-#include <mutex>
 
 namespace syncd {
 
@@ -12,8 +12,6 @@ namespace {
 
 const char kPrefix[] = "/api/win_v1";
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-// Two documents of the office's largest size, as hexadecimal, form-encoded.
-constexpr size_t kMaxUpload = size_t(512) * 1024 * 1024;
 
 // The web tables an office may send, the only names stored.
 bool isWebTable(const std::string &t)
@@ -42,12 +40,14 @@ QString rowKey(const Json &row)
 }
 
 // Read here rather than by the server, whose own form parsing stops at 8 KB.
-void upload(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader)
+void upload(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader,
+            size_t maxPacket)
 {
+    const size_t limit = bodyLimit(request.method, request.path, maxPacket);
     std::string body;
     bool tooLarge = false;
     reader([&](const char *data, size_t length) {
-        tooLarge = body.size() + length > kMaxUpload;
+        tooLarge = body.size() + length > limit;
         if (!tooLarge)
             body.append(data, length);
         return !tooLarge;
@@ -64,24 +64,26 @@ void upload(const httplib::Request &request, httplib::Response &response, const 
             replyError(response, 400, "unknown table");
             return;
         }
-        const Json rows = Json::parse(param(request, form, "arr_json"), nullptr, false);
+        const Json rows = parseBounded(param(request, form, "arr_json"));
         if (!rows.is_array()) {
             replyError(response, 400, "arr_json is not a JSON array");
             return;
         }
         for (const Json &row : rows)
-            if (!row.is_object() || row.empty()) {
-                replyError(response, 400, "every row must be an object with its key first");
+            if (!row.is_object() || row.empty() || rowKey(row).isEmpty() || rowKey(row).size() > 191) {
+                replyError(response, 400, "every row must be an object with its key (191 characters at most) first");
                 return;
             }
         QSqlDatabase db = threadDb();
-        ensureWebSyncSchema(db);
-        for (const Json &row : rows)
-            run(db,
-                QStringLiteral("INSERT INTO websync_rows (account_id, table_name, row_key, row_json, received_at) "
-                               "VALUES (?, ?, ?, ?, NOW(6)) ON DUPLICATE KEY UPDATE row_json = VALUES(row_json), "
-                               "received_at = VALUES(received_at)"),
-                {account, QString::fromStdString(table), rowKey(row), QString::fromStdString(row.dump())});
+        // A batch is stored whole or not at all.
+        inTransaction(db, [&] {
+            for (const Json &row : rows)
+                run(db,
+                    QStringLiteral("INSERT INTO websync_rows (account_id, table_name, row_key, row_json, received_at) "
+                                   "VALUES (?, ?, ?, ?, NOW(6)) ON DUPLICATE KEY UPDATE row_json = VALUES(row_json), "
+                                   "received_at = VALUES(received_at)"),
+                    {account, QString::fromStdString(table), rowKey(row), QString::fromStdString(row.dump())});
+        });
         replyJson(response, Json{{"status", "ok"}, {"table", table}, {"count", rows.size()}});
     });
 }
@@ -97,7 +99,6 @@ void download(const httplib::Request &request, httplib::Response &response)
         const QString since = QString::fromStdString(request.get_param_value("last_sync"));
         const QDateTime t = QDateTime::fromString(since, kTimeFormat);
         QSqlDatabase db = threadDb();
-        ensureWebSyncSchema(db);
         QSqlQuery q = run(db,
                           QStringLiteral("SELECT row_json, DATE_FORMAT(received_at, '%Y-%m-%d %H:%i:%s') FROM websync_rows "
                                          "WHERE account_id = ? AND table_name = ? AND received_at > ? "
@@ -106,7 +107,7 @@ void download(const httplib::Request &request, httplib::Response &response)
                            t.isValid() ? since : QStringLiteral("1000-01-01 00:00:00")});
         Json out = Json::array();
         while (q.next()) {
-            Json row = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
+            Json row = parseBounded(q.value(0).toString().toStdString());
             if (!row.is_object())
                 continue;
             // The service's own member comes last; the office never copies it.
@@ -121,7 +122,6 @@ void setLastSync(const httplib::Request &request, httplib::Response &response)
 {
     withAccount(request, response, [&](qint64 account) {
         QSqlDatabase db = threadDb();
-        ensureWebSyncSchema(db);
         run(db, QStringLiteral("INSERT INTO websync_stamps (account_id, last_sync) VALUES (?, NOW()) "
                                "ON DUPLICATE KEY UPDATE last_sync = NOW()"),
             {account});
@@ -131,30 +131,11 @@ void setLastSync(const httplib::Request &request, httplib::Response &response)
 
 } // namespace
 
-void ensureWebSyncSchema(const QSqlDatabase &db)
+void registerWebSyncRoutes(httplib::Server &server, size_t maxPacket)
 {
-    static std::once_flag once;
-    std::call_once(once, [&db] {
-        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS websync_rows ("
-                               "account_id BIGINT NOT NULL, table_name VARCHAR(20) NOT NULL, "
-                               "row_key VARCHAR(191) NOT NULL, row_json LONGTEXT NOT NULL, "
-                               "received_at DATETIME(6) NOT NULL, "
-                               "PRIMARY KEY (account_id, table_name, row_key), "
-                               "KEY websync_rows_received (account_id, table_name, received_at)) "
-                               "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
-        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS websync_stamps ("
-                               "account_id BIGINT NOT NULL PRIMARY KEY, last_sync DATETIME NOT NULL) "
-                               "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
-        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS calendar_feeds ("
-                               "secret CHAR(64) NOT NULL PRIMARY KEY, account_id BIGINT NOT NULL, "
-                               "user_id BIGINT NOT NULL, UNIQUE KEY calendar_feeds_owner (account_id, user_id)) "
-                               "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
-    });
-}
-
-void registerWebSyncRoutes(httplib::Server &server)
-{
-    server.Post(std::string(kPrefix) + "/dbtarvel_sync_up", upload);
+    server.Post(std::string(kPrefix) + "/dbtarvel_sync_up",
+                [maxPacket](const httplib::Request &request, httplib::Response &response,
+                            const httplib::ContentReader &reader) { upload(request, response, reader, maxPacket); });
     server.Get(std::string(kPrefix) + "/dbtarvel_sync_down", download);
     server.Get(std::string(kPrefix) + "/set_lastsync", setLastSync);
 }

@@ -7,9 +7,6 @@ namespace syncd {
 // The older web synchronisation under "/api/win_v1": a form-encoded upload of
 // row batches, a download of the rows changed since a time, and the stamp.
 // Rows are kept per account, as the office sent them.
-void registerWebSyncRoutes(httplib::Server &server);
-
-// Creates the tables of these routes when missing (once per process).
-void ensureWebSyncSchema(const QSqlDatabase &db);
+void registerWebSyncRoutes(httplib::Server &server, size_t maxPacket);
 
 } // namespace syncd

@@ -1,4 +1,6 @@
 // The reference synchronisation service: maktab-syncd --help
+#include "Auth.h"
+#include "Gate.h"
 #include "ServiceDb.h"
 #include "SyncServer.h"
 #include "sync/Base64Text.h"
@@ -13,7 +15,10 @@ namespace {
 const char kUsage[] =
     "maktab-syncd [--listen ADDRESS] [--port N] [--cert FILE --key FILE]\n"
     "             [--db-host H] [--db-port P] [--db-user U] [--db-password-file F] [--db-name D]\n"
+    "             [--max-per-address N] [--header-timeout S] [--token-days D]\n"
     "Serves the office synchronisation protocol; HTTPS when --cert and --key are given.\n"
+    "A caller address holds at most N connections (32), sends a request's headers\n"
+    "within S seconds (10), and a token lasts D days (90) after it was last used.\n"
     "--port 0 takes any free port. The database password may also come from\n"
     "MAKTAB_SYNCD_DB_PASSWORD. Prints \"listening on PORT\" once ready.\n";
 
@@ -37,6 +42,7 @@ int main(int argc, char **argv)
         return 2;
     }
     syncd::ServerOptions options;
+    syncd::GateLimits limits;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         const bool hasValue = i + 1 < args.size();
@@ -48,6 +54,12 @@ int main(int argc, char **argv)
             options.certFile = args.at(++i).toStdString();
         else if (a == QLatin1String("--key") && hasValue)
             options.keyFile = args.at(++i).toStdString();
+        else if (a == QLatin1String("--max-per-address") && hasValue)
+            limits.perAddress = std::max(1, args.at(++i).toInt());
+        else if (a == QLatin1String("--header-timeout") && hasValue)
+            limits.headerSeconds = std::max(1, args.at(++i).toInt());
+        else if (a == QLatin1String("--token-days") && hasValue)
+            syncd::setTokenLifetimeDays(args.at(++i).toInt());
         else {
             err << kUsage;
             return a == QLatin1String("--help") ? 0 : 2;
@@ -56,6 +68,9 @@ int main(int argc, char **argv)
     syncd::configure(db);
     try {
         syncd::ensureSchema();
+        QSqlQuery packet = syncd::run(syncd::threadDb(), QStringLiteral("SELECT @@max_allowed_packet"));
+        if (packet.next() && packet.value(0).toULongLong() > 0)
+            options.maxPacket = packet.value(0).toULongLong();
     } catch (const std::exception &e) {
         err << "cannot prepare the service database: " << e.what() << "\n";
         return 1;
@@ -76,5 +91,6 @@ int main(int argc, char **argv)
     }
     std::printf("listening on %d\n", port);
     std::fflush(stdout);
-    return server->listen_after_bind() ? 0 : 1;
+    syncd::serveGated(*server, limits, syncd::releaseThreadDb);
+    return 1;
 }
