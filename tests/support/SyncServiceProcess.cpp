@@ -38,7 +38,8 @@ bool SyncServiceProcess::start(const QString &certFile, const QString &keyFile)
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                     QStringLiteral("--db-host"), db.host, QStringLiteral("--db-port"), QString::number(db.port),
+                     QStringLiteral("--db-host"), m_nodes.isEmpty() ? db.host : m_nodes.join(QLatin1Char(',')),
+                     QStringLiteral("--db-port"), QString::number(db.port),
                      QStringLiteral("--db-user"), db.user, QStringLiteral("--db-name"), m_database};
     args << m_extra;
     m_tls = !certFile.isEmpty();

@@ -18,6 +18,10 @@ public:
     bool start(const QString &certFile = {}, const QString &keyFile = {});
     // Options added to the command line of the next start.
     void setExtraArguments(const QStringList &args) { m_extra = args; }
+    // Database nodes ("host:port") instead of the test server, the first tried first.
+    void setDbNodes(const QStringList &nodes) { m_nodes = nodes; }
+    // Another instance's database: several instances serving the same data.
+    void setDatabaseName(const QString &name) { m_database = name; }
     // Ends it the hard way (a crash in the middle of a request).
     void kill();
     void stop();
@@ -33,6 +37,7 @@ private:
     QString m_database;
     QString m_error;
     QStringList m_extra;
+    QStringList m_nodes;
     int m_port = 0;
     bool m_tls = false;
 };

@@ -1,7 +1,12 @@
 // The reference service on its own: accounts, tokens, device slots and documents.
+#include "ServiceDb.h"
+#include "SyncServer.h"
 #include "support/SyncServiceProcess.h"
+#include "support/TestDb.h"
 
+#include <QSqlQuery>
 #include <QtTest>
+#include <thread>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -18,6 +23,7 @@ struct Answer {
 Answer post(int port, const std::string &path, const Json &body, const std::string &token = {})
 {
     httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(120, 0);
     httplib::Headers headers;
     if (!token.empty())
         headers.emplace("Authorization", "Bearer " + token);
@@ -25,6 +31,14 @@ Answer post(int port, const std::string &path, const Json &body, const std::stri
     if (!result)
         return {};
     return {result->status, Json::parse(result->body, nullptr, false)};
+}
+
+Json get(int port, const std::string &path, const std::string &token)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(120, 0);
+    const auto result = client.Get(path.c_str(), httplib::Headers{{"Authorization", "Bearer " + token}});
+    return result && result->status == 200 ? Json::parse(result->body, nullptr, false) : Json();
 }
 
 std::string tokenFor(int port, const std::string &phone)
@@ -130,6 +144,92 @@ private slots:
         QVERIFY(down && down->status == 200);
         const Json reply = Json::parse(down->body);
         QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(reply["data"].get<std::string>())), bytes);
+    }
+
+    // A push that commits late (a busy or lagging database) still reaches a
+    // device that pulled meanwhile: cursors count the account's changes, not a clock.
+    void pullCursorMissesNoLateCommit()
+    {
+        const int port = m_service.port();
+        const std::string account = tokenFor(port, "0554");
+        auto device = [&](const char *serial) {
+            const Json a = post(port, "/api/device/activate", {{"mac_serial", serial}}, account).body;
+            return std::make_pair(a.value("device_id", qint64(0)), a.value("token", std::string()));
+        };
+        const auto [a, aToken] = device("PC-LATE-A");
+        const auto [b, bToken] = device("PC-LATE-B");
+        auto push = [&, a = a, aToken = aToken](const char *version) {
+            const Json row{{"af_Id", "late1"}, {"updated_at", std::string("2024-01-01 10:00:0") + version}, {"v", version}};
+            return post(port, "/api/sync/push", {{"device_id", a}, {"tables", {{"affaire", {{"rows", Json::array({row})}, {"deletions", Json::array()}}}}}},
+                        aToken).status;
+        };
+        QCOMPARE(push("1"), 200);
+        const std::string pullPath = "/api/sync/pull?device_id=" + std::to_string(b);
+        Json first = get(port, pullPath, bToken);
+        QVERIFY(first.is_object());
+        // Another session holds the row, so the next push waits inside its transaction.
+        const maktab::DbParams p = maktab::test::serverParams();
+        QSqlDatabase lockDb = maktab::test::openConnection(p, QStringLiteral("late-lock"));
+        QSqlQuery lock(lockDb);
+        QVERIFY(lock.exec(QStringLiteral("USE `%1`").arg(m_service.databaseName())));
+        QVERIFY(lock.exec(QStringLiteral("START TRANSACTION")));
+        QVERIFY(lock.exec(QStringLiteral("SELECT row_json FROM sync_rows WHERE row_key = 'late1' FOR UPDATE")));
+        std::atomic<int> late{0};
+        std::thread pusher([&] { late = push("2"); });
+        // Past the few seconds of overlap a clock-based cursor allowed.
+        QTest::qWait(7000);
+        const Json meanwhile = get(port, pullPath + "&since=" + httplib::detail::encode_query_param(first.value("server_time", std::string())), bToken);
+        QVERIFY(meanwhile.is_object());
+        QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+        pusher.join();
+        QCOMPARE(late.load(), 200);
+        const std::string cursor = meanwhile.value("server_time", std::string());
+        const Json after = get(port, pullPath + "&since=" + httplib::detail::encode_query_param(cursor), bToken);
+        QVERIFY(after.is_object());
+        const Json rows = after["tables"]["affaire"]["rows"];
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(rows[0].value("v", std::string()), std::string("2"));
+    }
+
+    // Conflicts are run again after a pause, then answered 503 with a reason.
+    void retriesConflictsThenAnswersBusy()
+    {
+        const maktab::DbParams p = maktab::test::serverParams();
+        QSqlDatabase db = maktab::test::openConnection(p, QStringLiteral("retry"));
+        int calls = 0;
+        syncd::inTransaction(db, [&] {
+            if (++calls < 3)
+                throw syncd::DbError("Deadlock found when trying to get lock", QStringLiteral("1213"));
+        });
+        QCOMPARE(calls, 3);
+        calls = 0;
+        QVERIFY_THROWS_EXCEPTION(syncd::Busy, syncd::inTransaction(db, [&] {
+            ++calls;
+            throw syncd::DbError("Deadlock found when trying to get lock", QStringLiteral("1213"));
+        }));
+        QCOMPARE(calls, 6);
+        calls = 0;
+        QVERIFY_THROWS_EXCEPTION(syncd::DbError, syncd::inTransaction(db, [&] {
+            ++calls;
+            throw syncd::DbError("Duplicate entry", QStringLiteral("1062"));
+        }));
+        QCOMPARE(calls, 1);
+
+        auto server = syncd::makeServer({"127.0.0.1", 0, {}, {}});
+        // The route stands for any whose transaction kept conflicting.
+        server->set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server->Get("/busy", [](const httplib::Request &, httplib::Response &) { throw syncd::Busy("the rows are busy"); });
+        const int port = server->bind_to_any_port("127.0.0.1");
+        std::thread serving([&] { server->listen_after_bind(); });
+        httplib::Client client("127.0.0.1", port);
+        const auto answer = client.Get("/busy");
+        server->stop();
+        serving.join();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 503);
+        QCOMPARE(Json::parse(answer->body).value("error", std::string()), std::string("the rows are busy"));
     }
 
 private:

@@ -360,9 +360,12 @@ void TstWebSync::calendarFeedIsPrivate()
                                  "application/x-www-form-urlencoded");
         return r && r->status == 200 ? Json::parse(r->body).value("url", std::string()) : std::string();
     };
+    const std::string first = feedFor(1);
+    QVERIFY(first.size() > 64);
+    // Only a digest is kept: asking again gives a new address and ends the old one.
     const std::string url = feedFor(1);
-    QVERIFY(url.size() > 64);
-    QCOMPARE(feedFor(1), url);   // one lasting address per lawyer
+    QVERIFY(url.size() > 64 && url != first);
+    QCOMPARE(http.Get(first.c_str())->status, 404);
     QVERIFY(feedFor(2) != url);
     QCOMPARE(http.Post("/api/win_v1/calendar_feed", "user=1", "application/x-www-form-urlencoded")->status, 401);
 

@@ -83,8 +83,8 @@ QString issueToken(const QSqlDatabase &db, qint64 account, std::optional<qint64>
     QSqlDatabase handle = db;
     inTransaction(handle, [&] {
         if (device)
-            run(db, QStringLiteral("DELETE FROM tokens WHERE account_id = ? AND device_id = ?"), {account, *device});
-        run(db, QStringLiteral("INSERT INTO tokens (token_hash, account_id, device_id, expires_at) "
+            run(handle, QStringLiteral("DELETE FROM tokens WHERE account_id = ? AND device_id = ?"), {account, *device});
+        run(handle, QStringLiteral("INSERT INTO tokens (token_hash, account_id, device_id, expires_at) "
                                "VALUES (?, ?, ?, NOW() + INTERVAL ? DAY)"),
             {digestOf(token), account, device ? QVariant(*device) : QVariant(QMetaType(QMetaType::LongLong)),
              tokenLifetimeDays()});

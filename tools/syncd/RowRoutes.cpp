@@ -34,6 +34,30 @@ std::optional<qint64> ownDevice(const QSqlDatabase &db, qint64 account, const st
     return std::nullopt;
 }
 
+// A pull cursor is opaque to the offices, which keep it as a time: the
+// account's change number N is written as N seconds after 3000-01-01, beyond
+// any real stamp; a real time is the cursor of an older version.
+const QDateTime kCursorEpoch(QDate(3000, 1, 1), QTime(0, 0));
+
+struct ChangeCursor {
+    qint64 seq = 0;
+    QString time; // an older version's cursor
+};
+
+std::optional<ChangeCursor> readCursor(const QString &text)
+{
+    if (text.isEmpty())
+        return ChangeCursor{};
+    const QDateTime t = QDateTime::fromString(text, kTimeFormat);
+    if (!t.isValid())
+        return std::nullopt;
+    if (t >= kCursorEpoch)
+        return ChangeCursor{kCursorEpoch.secsTo(t), {}};
+    return ChangeCursor{0, text};
+}
+
+QString cursorText(qint64 seq) { return kCursorEpoch.addSecs(seq).toString(kTimeFormat); }
+
 QString validTime(const std::string &text)
 {
     const QString t = QString::fromStdString(text);
@@ -48,18 +72,18 @@ struct PushedRow {
 
 // One statement per slice: a newer updated_at replaces the stored version,
 // an older one changes nothing.
-void storeRows(const QSqlDatabase &db, qint64 account, qint64 device, const QString &table,
+void storeRows(const QSqlDatabase &db, qint64 account, qint64 device, qint64 seq, const QString &table,
                const std::vector<PushedRow> &rows)
 {
     constexpr size_t kSlice = 500;
     for (size_t from = 0; from < rows.size(); from += kSlice) {
         const size_t to = std::min(rows.size(), from + kSlice);
         QString statement = QStringLiteral(
-            "INSERT INTO sync_rows (account_id, table_name, row_key, updated_at, row_json, is_deleted, device_id, changed_at) VALUES ");
+            "INSERT INTO sync_rows (account_id, table_name, row_key, updated_at, row_json, is_deleted, device_id, changed_at, seq) VALUES ");
         QVariantList values;
         for (size_t i = from; i < to; ++i) {
-            statement += (i == from ? QString() : QStringLiteral(",")) + QStringLiteral("(?,?,?,?,?,0,?,NOW(6))");
-            values << account << table << rows[i].key << rows[i].updatedAt << rows[i].json << device;
+            statement += (i == from ? QString() : QStringLiteral(",")) + QStringLiteral("(?,?,?,?,?,0,?,NOW(6),?)");
+            values << account << table << rows[i].key << rows[i].updatedAt << rows[i].json << device << seq;
         }
         // Assignments run left to right and see the values already assigned:
         // row_json and updated_at, which the conditions compare, come last.
@@ -72,6 +96,7 @@ void storeRows(const QSqlDatabase &db, qint64 account, qint64 device, const QStr
         statement += QStringLiteral(" ON DUPLICATE KEY UPDATE "
                                     "device_id = IF(%1 OR %2, VALUES(device_id), device_id),"
                                     "changed_at = IF(%1, VALUES(changed_at), changed_at),"
+                                    "seq = IF(%1, VALUES(seq), seq),"
                                     "row_json = IF(%1, VALUES(row_json), row_json),"
                                     "updated_at = IF(%1, VALUES(updated_at), updated_at)")
                          .arg(newer, resent);
@@ -79,16 +104,17 @@ void storeRows(const QSqlDatabase &db, qint64 account, qint64 device, const QStr
     }
 }
 
-void storeDeletions(const QSqlDatabase &db, qint64 account, qint64 device, const QString &table,
+void storeDeletions(const QSqlDatabase &db, qint64 account, qint64 device, qint64 seq, const QString &table,
                     const QStringList &keys)
 {
     for (const QString &key : keys) {
-        run(db, QStringLiteral("INSERT INTO sync_rows (account_id, table_name, row_key, updated_at, row_json, is_deleted, device_id, changed_at) "
-                               "VALUES (?, ?, ?, NOW(), NULL, 1, ?, NOW(6)) "
+        run(db, QStringLiteral("INSERT INTO sync_rows (account_id, table_name, row_key, updated_at, row_json, is_deleted, device_id, changed_at, seq) "
+                               "VALUES (?, ?, ?, NOW(), NULL, 1, ?, NOW(6), ?) "
                                "ON DUPLICATE KEY UPDATE changed_at = IF(is_deleted = 0, VALUES(changed_at), changed_at),"
+                               " seq = IF(is_deleted = 0, VALUES(seq), seq),"
                                " device_id = IF(is_deleted = 0, VALUES(device_id), device_id),"
                                " row_json = NULL, is_deleted = 1"),
-            {account, table, key, device});
+            {account, table, key, device, seq});
         run(db, QStringLiteral("DELETE FROM sync_blobs WHERE account_id = ? AND table_name = ? AND row_key = ?"),
             {account, table, key});
     }
@@ -159,9 +185,17 @@ void push(const httplib::Request &request, httplib::Response &response, qint64 a
     }
     // All of a request or nothing: a service stopped in the middle keeps no half push.
     inTransaction(db, [&] {
+        // The push's place in the account's changes, taken first: pushes of one
+        // account commit in the order of their numbers (the counter row is
+        // theirs until commit, and a cluster lets only one of two such writers
+        // through), so a pull that saw number N has seen every change up to N.
+        run(db, QStringLiteral("INSERT INTO account_changes (account_id, seq) VALUES (?, 1) "
+                               "ON DUPLICATE KEY UPDATE seq = seq + 1"), {account});
+        QSqlQuery number = run(db, QStringLiteral("SELECT seq FROM account_changes WHERE account_id = ?"), {account});
+        const qint64 seq = number.next() ? number.value(0).toLongLong() : 0;
         for (const TablePart &part : parts) {
-            storeRows(db, account, *device, part.table, part.rows);
-            storeDeletions(db, account, *device, part.table, part.deletions);
+            storeRows(db, account, *device, seq, part.table, part.rows);
+            storeDeletions(db, account, *device, seq, part.table, part.deletions);
         }
     });
     // A second back: a row changed later within the same second is still sent next time.
@@ -174,21 +208,36 @@ void pull(const httplib::Request &request, httplib::Response &response, qint64 a
     const std::optional<qint64> device = ownDevice(db, account, request.get_param_value("device_id"), response);
     if (!device)
         return;
-    const std::string since = request.get_param_value("since");
-    if (!since.empty() && !QDateTime::fromString(QString::fromStdString(since), kTimeFormat).isValid()) {
-        replyError(response, 400, "since must read yyyy-mm-dd hh:mm:ss");
+    const QString since = QString::fromStdString(request.get_param_value("since"));
+    const std::optional<ChangeCursor> cursor = readCursor(since);
+    if (!cursor) {
+        replyError(response, 400, "since must be a cursor this service gave");
         return;
     }
-    // A few seconds back: a push still being committed as this pull reads is sent next time.
-    const QString serverTimeText = serverTime(-5);
-    // A first pull (no cursor) brings everything, this device's own rows too:
-    // a reinstalled computer gets its data back.
-    QSqlQuery q = since.empty()
-        ? run(db, QStringLiteral("SELECT table_name, row_key, row_json, is_deleted FROM sync_rows "
-                                 "WHERE account_id = ? ORDER BY changed_at"), {account})
-        : run(db, QStringLiteral("SELECT table_name, row_key, row_json, is_deleted FROM sync_rows "
-                                 "WHERE account_id = ? AND changed_at >= ? AND device_id <> ? ORDER BY changed_at"),
-              {account, QString::fromStdString(since), *device});
+    // The account's change number and its rows from one snapshot: what the
+    // number covers is all there.
+    QSqlQuery q;
+    qint64 latest = 0;
+    inTransaction(db, [&] {
+        QSqlQuery number = run(db, QStringLiteral("SELECT seq FROM account_changes WHERE account_id = ?"), {account});
+        latest = number.next() ? number.value(0).toLongLong() : 0;
+        // A first pull (no cursor) brings everything, this device's own rows too:
+        // a reinstalled computer gets its data back. A cursor of an older
+        // version of the service was a time on its clock.
+        if (since.isEmpty())
+            q = run(db, QStringLiteral("SELECT table_name, row_key, row_json, is_deleted FROM sync_rows "
+                                       "WHERE account_id = ? AND seq <= ? ORDER BY seq"), {account, latest});
+        else if (cursor->time.isEmpty())
+            q = run(db, QStringLiteral("SELECT table_name, row_key, row_json, is_deleted FROM sync_rows "
+                                       "WHERE account_id = ? AND seq > ? AND seq <= ? AND device_id <> ? ORDER BY seq"),
+                    {account, cursor->seq, latest, *device});
+        else
+            q = run(db, QStringLiteral("SELECT table_name, row_key, row_json, is_deleted FROM sync_rows "
+                                       "WHERE account_id = ? AND (changed_at >= ? OR seq > 0) AND seq <= ? AND device_id <> ? "
+                                       "ORDER BY seq"),
+                    {account, cursor->time, latest, *device});
+    });
+    const QString serverTimeText = cursorText(latest);
     std::map<std::string, std::pair<std::string, std::string>> parts; // table -> rows text, deletions text
     while (q.next()) {
         auto &[rows, deletions] = parts[q.value(0).toString().toStdString()];

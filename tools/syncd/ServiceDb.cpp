@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QThread>
+#include <atomic>
 #include <stdexcept>
 
 namespace syncd {
@@ -47,7 +48,7 @@ const char *const kSchema[] = {
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
     // One row per synchronised row: the newest version by updated_at, or a
     // tombstone (is_deleted = 1, row_json NULL) once it was deleted for good.
-    // changed_at is the service's own clock: what pull cursors compare.
+    // changed_at is the service's own clock, what older versions' cursors compared.
     "CREATE TABLE IF NOT EXISTS sync_rows ("
     " account_id BIGINT NOT NULL,"
     " table_name VARCHAR(64) NOT NULL,"
@@ -60,6 +61,13 @@ const char *const kSchema[] = {
     " PRIMARY KEY (account_id, table_name, row_key),"
     " KEY sync_rows_changed (account_id, changed_at)"
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    // Each push takes the account's next change number, which the rows it
+    // changed carry: pull cursors count these, never a clock.
+    "CREATE TABLE IF NOT EXISTS account_changes ("
+    " account_id BIGINT NOT NULL PRIMARY KEY, seq BIGINT NOT NULL"
+    ") ENGINE=InnoDB",
+    "ALTER TABLE sync_rows ADD COLUMN IF NOT EXISTS seq BIGINT NOT NULL DEFAULT 0",
+    "CREATE INDEX IF NOT EXISTS sync_rows_seq ON sync_rows (account_id, seq)",
     "CREATE TABLE IF NOT EXISTS sync_blobs ("
     " account_id BIGINT NOT NULL,"
     " table_name VARCHAR(64) NOT NULL,"
@@ -94,22 +102,74 @@ const char *const kSchema[] = {
     ") ENGINE=InnoDB DEFAULT CHARSET=ascii",
 };
 
+// The node new connections try first: the last one that worked.
+std::atomic<int> g_node{0};
+
+QStringList nodeList()
+{
+    if (!g_settings.nodes.isEmpty())
+        return g_settings.nodes;
+    return {g_settings.host + QLatin1Char(':') + QString::number(g_settings.port)};
+}
+
+// A node of a cluster takes work once it is synced with the others; a
+// server outside any cluster always does. Reads wait until the node has
+// applied what the cluster committed before them.
+bool readyForWork(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT @@wsrep_on")) || !q.next() || q.value(0).toInt() == 0)
+        return true;
+    if (!q.exec(QStringLiteral("SHOW STATUS WHERE Variable_name IN ('wsrep_ready', 'wsrep_local_state_comment')")))
+        return false;
+    bool ready = false;
+    bool synced = false;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        ready = ready || (name == QLatin1String("wsrep_ready") && q.value(1).toString() == QLatin1String("ON"));
+        synced = synced || (name == QLatin1String("wsrep_local_state_comment") && q.value(1).toString() == QLatin1String("Synced"));
+    }
+    return ready && synced && q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+}
+
 QSqlDatabase openNamed(const QString &name, const QString &database)
 {
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
     if (db.isOpen())
         return db;
-    db.setHostName(g_settings.host);
-    db.setPort(g_settings.port);
-    db.setUserName(g_settings.user);
-    db.setPassword(g_settings.password);
-    db.setDatabaseName(database);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=10"));
-    if (!db.open())
-        throw std::runtime_error("service database: " + db.lastError().text().toStdString());
-    QSqlQuery(db).exec(QStringLiteral("SET NAMES utf8mb4"));
-    return db;
+    const QStringList nodes = nodeList();
+    QStringList failures;
+    const int first = g_node.load();
+    for (int i = 0; i < nodes.size(); ++i) {
+        const int n = (first + i) % int(nodes.size());
+        const QString &node = nodes.at(n);
+        const int colon = node.lastIndexOf(QLatin1Char(':'));
+        db.setHostName(colon > 0 ? node.left(colon) : node);
+        db.setPort(colon > 0 ? node.mid(colon + 1).toInt() : g_settings.port);
+        db.setUserName(g_settings.user);
+        db.setPassword(g_settings.password);
+        db.setDatabaseName(database);
+        // No silent reconnection: a transaction must not go on, half done, on a new session.
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=60;MYSQL_OPT_WRITE_TIMEOUT=60"));
+        if (!db.open()) {
+            failures << node + QStringLiteral(": ") + db.lastError().text();
+            continue;
+        }
+        if (!readyForWork(db)) {
+            failures << node + QStringLiteral(": not synced with its cluster");
+            db.close();
+            continue;
+        }
+        QSqlQuery(db).exec(QStringLiteral("SET NAMES utf8mb4"));
+        if (n != first) {
+            g_node = n;
+            qWarning("service database: now using node %s", qPrintable(node));
+        }
+        return db;
+    }
+    throw DbError("service database: no node takes work: " + failures.join(QStringLiteral("; ")).toStdString(),
+                  QStringLiteral("2003"));
 }
 
 QString threadConnectionName() { return QStringLiteral("syncd-%1").arg(quintptr(QThread::currentThreadId())); }
@@ -125,6 +185,8 @@ QString envOr(const char *name, const QString &fallback)
 bool takeDbOptions(QStringList &args, DbSettings &s, QString *error)
 {
     s.host = envOr("MAKTAB_SYNCD_DB_HOST", s.host);
+    if (s.host.contains(QLatin1Char(',')))
+        s.nodes = s.host.split(QLatin1Char(','), Qt::SkipEmptyParts);
     s.port = envOr("MAKTAB_SYNCD_DB_PORT", QString::number(s.port)).toInt();
     s.user = envOr("MAKTAB_SYNCD_DB_USER", s.user);
     s.password = envOr("MAKTAB_SYNCD_DB_PASSWORD", s.password);
@@ -144,8 +206,11 @@ bool takeDbOptions(QStringList &args, DbSettings &s, QString *error)
             return false;
         }
         const QString v = args.at(++i);
-        if (a == QLatin1String("--db-host"))
-            s.host = v;
+        if (a == QLatin1String("--db-host")) {
+            for (const QString &node : v.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                s.nodes << node.trimmed();
+            s.host = s.nodes.isEmpty() ? v : s.nodes.first().section(QLatin1Char(':'), 0, 0);
+        }
         else if (a == QLatin1String("--db-port"))
             s.port = v.toInt();
         else if (a == QLatin1String("--db-user"))
@@ -184,6 +249,16 @@ void releaseThreadDb()
     QSqlDatabase::removeDatabase(name);
 }
 
+bool DbError::isNodeLost() const
+{
+    // Cannot connect, server gone or lost during a query, node not synced
+    // (1047), server shutting down, connection killed.
+    static const QStringList codes{QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2006"),
+                                   QStringLiteral("2013"), QStringLiteral("1047"), QStringLiteral("1053"),
+                                   QStringLiteral("1927"), QStringLiteral("4031")};
+    return codes.contains(code);
+}
+
 bool DbError::isConflict() const
 {
     // 1213 deadlock (a cluster reports certification failures so too), 1205 lock wait time-out.
@@ -214,6 +289,21 @@ void inTransaction(QSqlDatabase &db, const std::function<void()> &work, int atte
             return;
         } catch (const DbError &e) {
             db.rollback();
+            if (e.isNodeLost()) {
+                // Nothing of it was committed: run it again on another node.
+                qWarning("database node lost (attempt %d of %d): %s", attempt, attempts, e.what());
+                releaseThreadDb();
+                if (attempt >= attempts)
+                    throw Busy("no database node takes work now, send the request again");
+                try {
+                    db = threadDb();
+                } catch (const DbError &) {
+                    if (attempt + 1 >= attempts)
+                        throw Busy("no database node takes work now, send the request again");
+                }
+                QThread::msleep(QRandomGenerator::global()->bounded(50u << attempt) + 20);
+                continue;
+            }
             if (!e.isConflict())
                 throw;
             qWarning("transaction conflict (attempt %d of %d): %s", attempt, attempts, e.what());

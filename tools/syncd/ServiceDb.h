@@ -16,10 +16,13 @@ struct DbSettings {
     QString user = QStringLiteral("RumoUser");
     QString password;
     QString database = QStringLiteral("maktab_sync");
+    // Database nodes of a cluster, "host" or "host:port" (port above unless
+    // given), tried in turn; empty: host and port above.
+    QStringList nodes;
 };
 
-// Takes --db-host, --db-port, --db-user, --db-password-file and --db-name out
-// of `args` (environment MAKTAB_SYNCD_DB_HOST/PORT/USER/PASSWORD/NAME first, so a
+// Takes --db-host (repeated or a comma list: the nodes of a cluster),
+// --db-port, --db-user, --db-password-file and --db-name out of `args` (environment MAKTAB_SYNCD_DB_HOST/PORT/USER/PASSWORD/NAME first, so a
 // password never needs the command line). False with `error` on a bad option.
 bool takeDbOptions(QStringList &args, DbSettings &settings, QString *error);
 
@@ -31,7 +34,8 @@ const DbSettings &settings();
 // (request handlers run on a pool of threads; a QtSql connection belongs to
 // the thread that opened it). Throws std::runtime_error when it cannot connect.
 QSqlDatabase threadDb();
-// Closes the calling thread's connection, before the thread ends.
+// Closes the calling thread's connection, before the thread ends or when its
+// node was lost (the next threadDb() tries the next node).
 void releaseThreadDb();
 
 // Creates the service's database and tables when missing; throws on failure.
@@ -44,6 +48,8 @@ struct DbError : std::runtime_error {
     // A deadlock, a lock wait given up or a cluster's certification conflict:
     // the same transaction may well pass when run again.
     bool isConflict() const;
+    // The node went away or stopped taking work: another node may.
+    bool isNodeLost() const;
 };
 
 // The database kept refusing a transaction for conflicts: the request may be

@@ -86,6 +86,11 @@ std::unique_ptr<httplib::Server> makeServer(const ServerOptions &options)
             if (error.isConflict()) {
                 response.set_header("Retry-After", "1");
                 replyError(response, 503, "the database is busy with the same rows, send the request again");
+            } else if (error.isNodeLost()) {
+                // The next request of this thread connects to another node.
+                releaseThreadDb();
+                response.set_header("Retry-After", "1");
+                replyError(response, 503, "the database node was lost, send the request again");
             } else {
                 replyError(response, 500, "internal error");
             }
