@@ -7,6 +7,7 @@
 #include "core/Sql.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
@@ -134,6 +135,30 @@ void replaceWithBaseObjects(const QSqlDatabase &db)
     for (const BaseObject &o : baseObjects())
         create(db, o);
     sql::exec(db, QStringLiteral("SET SESSION sql_mode = ?"), {savedMode});
+}
+
+QStringList upgradeStampTriggers(const QSqlDatabase &db)
+{
+    QHash<QString, QString> present;
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT TRIGGER_NAME, ACTION_STATEMENT FROM information_schema.TRIGGERS "
+                                               "WHERE TRIGGER_SCHEMA = DATABASE()"));
+    while (q.next())
+        present.insert(q.value(0).toString().toLower(), q.value(1).toString());
+    QStringList upgraded;
+    const QString savedMode = sql::scalar(db, QStringLiteral("SELECT @@SESSION.sql_mode")).toString();
+    useServerSqlMode(db);
+    for (const BaseObject &o : baseObjects()) {
+        if (o.kind != QLatin1String("TRIGGER") || !o.statement.contains(QLatin1String("<=>")))
+            continue;
+        const auto it = present.constFind(o.name.toLower());
+        if (it == present.constEnd() || it->contains(QLatin1String("<=>")))
+            continue;
+        sql::execPlain(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + quoteId(o.name));
+        create(db, o);
+        upgraded << o.name;
+    }
+    sql::exec(db, QStringLiteral("SET SESSION sql_mode = ?"), {savedMode});
+    return upgraded;
 }
 
 QString addLiveNumberKey(const QSqlDatabase &db)
@@ -325,6 +350,8 @@ QString RepairReport::describe() const
         parts << QStringLiteral("an interrupted restore was finished; the office holds the restored data");
     if (!recreated.isEmpty())
         parts << QStringLiteral("recreated: ") + recreated.join(QStringLiteral(", "));
+    if (!stampTriggers.isEmpty())
+        parts << QStringLiteral("change stamps made null-safe: ") + stampTriggers.join(QStringLiteral(", "));
     if (!liveNumberKey.isEmpty())
         parts << liveNumberKey;
     if (!caseSearch.isEmpty())
@@ -365,6 +392,7 @@ RepairReport finishInterruptedRestore(const QSqlDatabase &db, const QString &off
     sql::execPlain(db, QStringLiteral("USE ") + quoteId(office));
     r.syncTables = prepareSyncTables(db);
     r.recreated = createMissingBaseObjects(db);
+    r.stampTriggers = upgradeStampTriggers(db);
     r.liveNumberKey = addLiveNumberKey(db);
     // A restore stopped after its swap had not made the search table from its cases yet.
     r.caseSearch = ensureCaseSearch(db, r.restoreFinished);

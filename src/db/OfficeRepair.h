@@ -28,6 +28,11 @@ QStringList createMissingBaseObjects(const QSqlDatabase &db);
 // whatever made them, and creates the base script's. Throws DbError.
 void replaceWithBaseObjects(const QSqlDatabase &db);
 
+// Change-stamp triggers made before they compared null-safely (a value typed
+// where there was none went unstamped): made again from the base script.
+// Returns their names. Throws DbError.
+QStringList upgradeStampTriggers(const QSqlDatabase &db);
+
 // Offices made before live case numbers were unique (and their backups) lack
 // the key: adds it to the current database of `db` unless live cases already
 // share a number. Returns what it did ("" when the key was there). Throws DbError.
@@ -70,6 +75,7 @@ struct RepairReport {
     bool restoreUndone = false;    // an interrupted restore had not swapped: the office is the previous one
     bool restoreFinished = false;  // it had swapped: the office is the restored one
     QStringList recreated;         // base objects that were missing
+    QStringList stampTriggers;     // change-stamp triggers made null-safe
     QString liveNumberKey;         // what addLiveNumberKey did
     QString caseSearch;            // what ensureCaseSearch did
     QString syncTables;            // what prepareSyncTables did

@@ -154,6 +154,7 @@ private slots:
     void caseNumbersOfANewYear();
     void missingObjectsMadeAtStart_data();
     void missingObjectsMadeAtStart();
+    void stampTriggersMadeNullSafeAtStart();
     void liveNumberKeyAddedAtStart_data();
     void liveNumberKeyAddedAtStart();
     void syncVersionsAddedAtStart();
@@ -462,7 +463,7 @@ void TstSchema::changeStamp_data()
     QTest::newRow("client, 2") << client << "2" << rename << true;
     QTest::newRow("client, 1") << client << "1" << rename << false;
     QTest::newRow("client, same value") << client << "0" << "UPDATE client SET Cl_Nom = 'سعيد'" << false;
-    QTest::newRow("client, tell from null") << client << "0" << "UPDATE client SET Cl_tell = '0600'" << false;
+    QTest::newRow("client, tell from null") << client << "0" << "UPDATE client SET Cl_tell = '0600'" << true;
     QTest::newRow("client, soft delete") << client << "0" << "UPDATE client SET deleted = 1" << true;
 
     const QString expense = QStringLiteral("INSERT INTO charge (Fac_id, Fac_num, Fac_Date) VALUES (1, '1', '2024-01-02')");
@@ -480,11 +481,14 @@ void TstSchema::changeStamp_data()
     const QString aCase = QStringLiteral(
         "INSERT INTO affaire (af_Id, af_Num, af_Class, af_TypeClient, af_Client, af_objectife, af_DateDossier,"
         " af_Contre, af_Anne, Af_Nature, af_Prix) VALUES (1, 1, 0, '', 5, '', '2024-01-02', '', 2024, 3, 100)");
-    QTest::newRow("case, verdict from null") << aCase << "0" << "UPDATE affaire SET VERDICT = 'حكم'" << false;
+    QTest::newRow("case, verdict from null") << aCase << "0" << "UPDATE affaire SET VERDICT = 'حكم'" << true;
+    QTest::newRow("case, witnesses from null") << aCase << "0" << "UPDATE affaire SET af_Temoins = 'شاهد'" << true;
+    QTest::newRow("case, court number from null") << aCase << "0" << "UPDATE affaire SET af_NumCourt = '24/001'" << true;
+    QTest::newRow("case, verdict null to null") << aCase << "0" << "UPDATE affaire SET VERDICT = NULL" << false;
     QTest::newRow("case, verdict to null")
         << QString(aCase).replace(QStringLiteral("af_Prix)"), QStringLiteral("af_Prix, VERDICT)"))
                          .replace(QStringLiteral("100)"), QStringLiteral("100, 'حكم')"))
-        << "0" << "UPDATE affaire SET VERDICT = NULL" << false;
+        << "0" << "UPDATE affaire SET VERDICT = NULL" << true;
     QTest::newRow("case, verdict changed")
         << QString(aCase).replace(QStringLiteral("af_Prix)"), QStringLiteral("af_Prix, VERDICT)"))
                          .replace(QStringLiteral("100)"), QStringLiteral("100, 'حكم')"))
@@ -768,6 +772,34 @@ void TstSchema::missingObjectsMadeAtStart()
                " af_Anne, Af_Nature) VALUES (1, 0, '', 1, '', '2024-01-01', '', 2024, 1)");
     SCALAR(key, m_db, "SELECT af_Id FROM affaire");
     QVERIFY(key.toLongLong() > 0);
+}
+
+// An office whose stamp triggers compared with "<>" gets null-safe ones at its
+// next start: a first verdict then moves the case's stamp.
+void TstSchema::stampTriggersMadeNullSafeAtStart()
+{
+    static const QRegularExpression nullSafe(QStringLiteral("NOT \\(OLD\\.(\\w+) <=> NEW\\.(\\w+)\\)"));
+    QStringList old;
+    for (const db::BaseObject &o : db::baseObjects())
+        if (o.name == QLatin1String("taf_update") || o.name == QLatin1String("tclient_update")) {
+            EXEC(m_db, QStringLiteral("DROP TRIGGER ") + o.name);
+            EXEC(m_db, QString(o.statement).replace(nullSafe, QStringLiteral("OLD.\\1 <> NEW.\\2")));
+            old << o.name;
+        }
+    QCOMPARE(old.size(), 2);
+    const db::RepairReport report = db::repairOffice(m_params);
+    QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
+    QCOMPARE(report.stampTriggers, old);
+    QCOMPARE(db::repairOffice(m_params).stampTriggers, QStringList());
+
+    EXEC(m_db, "SET @disable_triggers = 1");
+    EXEC(m_db, "INSERT INTO affaire (af_Id, af_Num, af_Class, af_TypeClient, af_Client, af_objectife, af_DateDossier,"
+               " af_Contre, af_Anne, Af_Nature) VALUES (1, 1, 0, '', 5, '', '2024-01-02', '', 2024, 3)");
+    EXEC(m_db, QStringLiteral("UPDATE affaire SET updated_at = '%1'").arg(kOld));
+    EXEC(m_db, "SET @disable_triggers = 0");
+    EXEC(m_db, "UPDATE affaire SET VERDICT = 'حكم'");
+    SCALAR(kept, m_db, QStringLiteral("SELECT updated_at = '%1' FROM affaire").arg(kOld));
+    QVERIFY(!kept.toBool());
 }
 
 // An office made before live case numbers were unique gets the key at its

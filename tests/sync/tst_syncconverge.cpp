@@ -236,6 +236,49 @@ private slots:
         QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM paiement")).toInt(), 400);
     }
 
+    // A deletion is marked sent only once the service acknowledged it: not
+    // when the service is down, not when it was recorded while a push ran.
+    void deletionsAreMarkedSentOnlyWhenAcknowledged_data()
+    {
+        QTest::addColumn<bool>("serviceDown");
+        QTest::newRow("service down") << true;
+        QTest::newRow("recorded while a push runs") << false;
+    }
+    void deletionsAreMarkedSentOnlyWhenAcknowledged()
+    {
+        QFETCH(bool, serviceDown);
+        SyncServiceProcess service;
+        QVERIFY(service.start());
+        const QString phone = serviceDown ? QStringLiteral("0667000001") : QStringLiteral("0667000002");
+        Installation a = Installation::registered(QStringLiteral("del_a"), service.baseUrl(), phone);
+        Installation b = Installation::registered(QStringLiteral("del_b"), service.baseUrl(), phone);
+        sql::exec(a.db, QStringLiteral("INSERT INTO charge (Fac_id, Fac_num, Fac_Date) SELECT 0, seq, '2024-01-01' FROM seq_1_to_3"));
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM charge")).toInt(), 3);
+        if (serviceDown) {
+            sql::exec(a.db, QStringLiteral("DELETE FROM charge WHERE Fac_num = '1'"));
+            service.stop();
+            QVERIFY(!a.client->TrySync());
+            QVERIFY(service.start());
+            for (Installation *o : {&a, &b}) {
+                o->client->FBaseURL = service.baseUrl();
+                o->client->SaveConfig();
+            }
+        } else {
+            a.client->FOnProgress = [&](const QString &stage, int position, int) {
+                if (stage == QLatin1String("push") && position == 12)
+                    sql::exec(a.db, QStringLiteral("DELETE FROM charge WHERE Fac_num = '1'"));
+            };
+            QVERIFY(a.client->TrySync());
+            a.client->FOnProgress = nullptr;
+        }
+        QCOMPARE(sql::scalar(a.db, QStringLiteral("SELECT COUNT(*) FROM sync_deletions WHERE synced = 0")).toInt(), 1);
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        QCOMPARE(sql::scalar(a.db, QStringLiteral("SELECT COUNT(*) FROM sync_deletions WHERE synced = 0")).toInt(), 0);
+        QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM charge")).toInt(), 2);
+        compareAll({&a, &b});
+    }
+
     // maktabctl: register, synchronise, show the state without the token; a
     // run killed in the middle of its push is made good by the next one.
     void commandLineSynchronisesAndSurvivesAKill()

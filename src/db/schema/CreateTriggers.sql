@@ -229,25 +229,25 @@ BEGIN
 END
 $$
 
--- Change stamps. "<>" on purpose: a change from or to NULL does not count.
+-- Change stamps. Null-safe: a value typed where there was none (or cleared) is a change too.
 
 CREATE TRIGGER `taf_update` BEFORE UPDATE ON `affaire` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.af_Num <> NEW.af_Num OR OLD.af_NumCourt <> NEW.af_NumCourt
-    OR OLD.af_Class <> NEW.af_Class OR OLD.af_TypeClient <> NEW.af_TypeClient
-    OR OLD.af_Client <> NEW.af_Client OR OLD.af_objectife <> NEW.af_objectife
-    OR OLD.af_DateDossier <> NEW.af_DateDossier OR OLD.af_Contre <> NEW.af_Contre
-    OR OLD.af_Observation <> NEW.af_Observation OR OLD.af_Prix <> NEW.af_Prix
-    OR OLD.Af_Lieu <> NEW.Af_Lieu OR OLD.af_Anne <> NEW.af_Anne
-    OR OLD.af_Arch <> NEW.af_Arch OR OLD.Af_Nature <> NEW.Af_Nature
-    OR OLD.VERDICT <> NEW.VERDICT OR OLD.af_NetUser <> NEW.af_NetUser
-    OR OLD.af_NetPass <> NEW.af_NetPass OR OLD.af_user <> NEW.af_user
-    OR OLD.af_NUM_EnQ <> NEW.af_NUM_EnQ OR OLD.af_type_2 <> NEW.af_type_2
-    OR OLD.af_secret <> NEW.af_secret OR OLD.af_plus1 <> NEW.af_plus1
-    OR OLD.af_num_arch <> NEW.af_num_arch OR OLD.af_date_arch <> NEW.af_date_arch
-    OR OLD.af_dernier_up <> NEW.af_dernier_up OR OLD.af_date_VERDICT <> NEW.af_date_VERDICT
-    OR OLD.af_Temoins <> NEW.af_Temoins OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.af_Num <=> NEW.af_Num) OR NOT (OLD.af_NumCourt <=> NEW.af_NumCourt)
+    OR NOT (OLD.af_Class <=> NEW.af_Class) OR NOT (OLD.af_TypeClient <=> NEW.af_TypeClient)
+    OR NOT (OLD.af_Client <=> NEW.af_Client) OR NOT (OLD.af_objectife <=> NEW.af_objectife)
+    OR NOT (OLD.af_DateDossier <=> NEW.af_DateDossier) OR NOT (OLD.af_Contre <=> NEW.af_Contre)
+    OR NOT (OLD.af_Observation <=> NEW.af_Observation) OR NOT (OLD.af_Prix <=> NEW.af_Prix)
+    OR NOT (OLD.Af_Lieu <=> NEW.Af_Lieu) OR NOT (OLD.af_Anne <=> NEW.af_Anne)
+    OR NOT (OLD.af_Arch <=> NEW.af_Arch) OR NOT (OLD.Af_Nature <=> NEW.Af_Nature)
+    OR NOT (OLD.VERDICT <=> NEW.VERDICT) OR NOT (OLD.af_NetUser <=> NEW.af_NetUser)
+    OR NOT (OLD.af_NetPass <=> NEW.af_NetPass) OR NOT (OLD.af_user <=> NEW.af_user)
+    OR NOT (OLD.af_NUM_EnQ <=> NEW.af_NUM_EnQ) OR NOT (OLD.af_type_2 <=> NEW.af_type_2)
+    OR NOT (OLD.af_secret <=> NEW.af_secret) OR NOT (OLD.af_plus1 <=> NEW.af_plus1)
+    OR NOT (OLD.af_num_arch <=> NEW.af_num_arch) OR NOT (OLD.af_date_arch <=> NEW.af_date_arch)
+    OR NOT (OLD.af_dernier_up <=> NEW.af_dernier_up) OR NOT (OLD.af_date_VERDICT <=> NEW.af_date_VERDICT)
+    OR NOT (OLD.af_Temoins <=> NEW.af_Temoins) OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -256,11 +256,11 @@ $$
 CREATE TRIGGER `tclient_update` BEFORE UPDATE ON `client` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.Cl_Nom <> NEW.Cl_Nom OR OLD.Cl_Prenom <> NEW.Cl_Prenom
-    OR OLD.Cl_tell <> NEW.Cl_tell OR OLD.Cl_tell2 <> NEW.Cl_tell2
-    OR OLD.Cl_Email <> NEW.Cl_Email OR OLD.Cl_lieu <> NEW.Cl_lieu
-    OR OLD.Cl_date <> NEW.Cl_date OR OLD.CL_type <> NEW.CL_type
-    OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.Cl_Nom <=> NEW.Cl_Nom) OR NOT (OLD.Cl_Prenom <=> NEW.Cl_Prenom)
+    OR NOT (OLD.Cl_tell <=> NEW.Cl_tell) OR NOT (OLD.Cl_tell2 <=> NEW.Cl_tell2)
+    OR NOT (OLD.Cl_Email <=> NEW.Cl_Email) OR NOT (OLD.Cl_lieu <=> NEW.Cl_lieu)
+    OR NOT (OLD.Cl_date <=> NEW.Cl_date) OR NOT (OLD.CL_type <=> NEW.CL_type)
+    OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -269,10 +269,10 @@ $$
 CREATE TRIGGER `tcourt_update` BEFORE UPDATE ON `court` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.Co_Nom <> NEW.Co_Nom OR OLD.co_class <> NEW.co_class
-    OR OLD.Co_wilaya <> NEW.Co_wilaya OR OLD.Co_Tell <> NEW.Co_Tell
-    OR OLD.Co_fax <> NEW.Co_fax OR OLD.Co_Email <> NEW.Co_Email
-    OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.Co_Nom <=> NEW.Co_Nom) OR NOT (OLD.co_class <=> NEW.co_class)
+    OR NOT (OLD.Co_wilaya <=> NEW.Co_wilaya) OR NOT (OLD.Co_Tell <=> NEW.Co_Tell)
+    OR NOT (OLD.Co_fax <=> NEW.Co_fax) OR NOT (OLD.Co_Email <=> NEW.Co_Email)
+    OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -281,8 +281,8 @@ $$
 CREATE TRIGGER `tpaiement_update` BEFORE UPDATE ON `paiement` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.Pai_Date <> NEW.Pai_Date OR OLD.Pai_Prix <> NEW.Pai_Prix
-    OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.Pai_Date <=> NEW.Pai_Date) OR NOT (OLD.Pai_Prix <=> NEW.Pai_Prix)
+    OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -291,9 +291,9 @@ $$
 CREATE TRIGGER `treport_update` BEFORE UPDATE ON `report` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.an_aff <> NEW.an_aff OR OLD.an_nom <> NEW.an_nom
-    OR OLD.an_bath <> NEW.an_bath OR OLD.Bfile <> NEW.Bfile
-    OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.an_aff <=> NEW.an_aff) OR NOT (OLD.an_nom <=> NEW.an_nom)
+    OR NOT (OLD.an_bath <=> NEW.an_bath) OR NOT (OLD.Bfile <=> NEW.Bfile)
+    OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -302,9 +302,9 @@ $$
 CREATE TRIGGER `tannexe_update` BEFORE UPDATE ON `annexe` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.an_nom <> NEW.an_nom OR OLD.an_bath <> NEW.an_bath
-    OR OLD.an_aff <> NEW.an_aff OR OLD.Bfile <> NEW.Bfile
-    OR OLD.Ext <> NEW.Ext OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.an_nom <=> NEW.an_nom) OR NOT (OLD.an_bath <=> NEW.an_bath)
+    OR NOT (OLD.an_aff <=> NEW.an_aff) OR NOT (OLD.Bfile <=> NEW.Bfile)
+    OR NOT (OLD.Ext <=> NEW.Ext) OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -313,9 +313,9 @@ $$
 CREATE TRIGGER `tformular_update` BEFORE UPDATE ON `formular` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.fo_nom <> NEW.fo_nom OR OLD.fo_path <> NEW.fo_path
-    OR OLD.fo_type <> NEW.fo_type OR OLD.fo_file <> NEW.fo_file
-    OR OLD.Ext <> NEW.Ext OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.fo_nom <=> NEW.fo_nom) OR NOT (OLD.fo_path <=> NEW.fo_path)
+    OR NOT (OLD.fo_type <=> NEW.fo_type) OR NOT (OLD.fo_file <=> NEW.fo_file)
+    OR NOT (OLD.Ext <=> NEW.Ext) OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -324,9 +324,9 @@ $$
 CREATE TRIGGER `talert_update` BEFORE UPDATE ON `alert` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.Subject <> NEW.Subject OR OLD.topic <> NEW.topic
-    OR OLD.dt_appointment <> NEW.dt_appointment OR OLD.time_appointment <> NEW.time_appointment
-    OR OLD.client <> NEW.client OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.Subject <=> NEW.Subject) OR NOT (OLD.topic <=> NEW.topic)
+    OR NOT (OLD.dt_appointment <=> NEW.dt_appointment) OR NOT (OLD.time_appointment <=> NEW.time_appointment)
+    OR NOT (OLD.client <=> NEW.client) OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -335,9 +335,9 @@ $$
 CREATE TRIGGER `tretard_update` BEFORE UPDATE ON `retard` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.Pe_afnum <> NEW.Pe_afnum OR OLD.ReDate <> NEW.ReDate
-    OR OLD.Re_Cause <> NEW.Re_Cause OR OLD.Pe_afanne <> NEW.Pe_afanne
-    OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.Pe_afnum <=> NEW.Pe_afnum) OR NOT (OLD.ReDate <=> NEW.ReDate)
+    OR NOT (OLD.Re_Cause <=> NEW.Re_Cause) OR NOT (OLD.Pe_afanne <=> NEW.Pe_afanne)
+    OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -346,11 +346,11 @@ $$
 CREATE TRIGGER `tuser_update` BEFORE UPDATE ON `user` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.Us_Nom <> NEW.Us_Nom OR OLD.Us_pass <> NEW.Us_pass
-    OR OLD.Us_DTD <> NEW.Us_DTD OR OLD.theme <> NEW.theme
-    OR OLD.us_Type <> NEW.us_Type OR OLD.us_prs1 <> NEW.us_prs1
-    OR OLD.us_langue <> NEW.us_langue OR OLD.us_syc <> NEW.us_syc
-    OR OLD.us_syc_path <> NEW.us_syc_path OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.Us_Nom <=> NEW.Us_Nom) OR NOT (OLD.Us_pass <=> NEW.Us_pass)
+    OR NOT (OLD.Us_DTD <=> NEW.Us_DTD) OR NOT (OLD.theme <=> NEW.theme)
+    OR NOT (OLD.us_Type <=> NEW.us_Type) OR NOT (OLD.us_prs1 <=> NEW.us_prs1)
+    OR NOT (OLD.us_langue <=> NEW.us_langue) OR NOT (OLD.us_syc <=> NEW.us_syc)
+    OR NOT (OLD.us_syc_path <=> NEW.us_syc_path) OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -359,8 +359,8 @@ $$
 CREATE TRIGGER `tsession_update` BEFORE UPDATE ON `session` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.Se_Date <> NEW.Se_Date OR OLD.Se_Cause <> NEW.Se_Cause
-    OR OLD.Se_Affaire <> NEW.Se_Affaire OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.Se_Date <=> NEW.Se_Date) OR NOT (OLD.Se_Cause <=> NEW.Se_Cause)
+    OR NOT (OLD.Se_Affaire <=> NEW.Se_Affaire) OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -369,8 +369,8 @@ $$
 CREATE TRIGGER `tsites_update` BEFORE UPDATE ON `tsites` FOR EACH ROW
 BEGIN
   IF @disable_triggers IS NOT NULL AND @disable_triggers <> 1 AND (
-       OLD.Sitenom <> NEW.Sitenom OR OLD.Siteadd <> NEW.Siteadd
-    OR OLD.siteuser <> NEW.siteuser OR OLD.deleted <> NEW.deleted) THEN
+       NOT (OLD.Sitenom <=> NEW.Sitenom) OR NOT (OLD.Siteadd <=> NEW.Siteadd)
+    OR NOT (OLD.siteuser <=> NEW.siteuser) OR NOT (OLD.deleted <=> NEW.deleted)) THEN
     SET NEW.updated_at = CURRENT_TIMESTAMP;
   END IF;
 END
@@ -652,7 +652,7 @@ $$
 CREATE TRIGGER `treport_text_aupd` AFTER UPDATE ON `report` FOR EACH ROW
 BEGIN
   DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
-  IF NOT (OLD.Bfile <=> NEW.Bfile) OR OLD.an_id <> NEW.an_id THEN
+  IF NOT (OLD.Bfile <=> NEW.Bfile) OR NOT (OLD.an_id <=> NEW.an_id) THEN
     DELETE FROM doc_text WHERE d_kind = 1 AND d_id = OLD.an_id;
     DELETE FROM doc_terms WHERE d_kind = 1 AND d_id = OLD.an_id;
   END IF;
@@ -670,7 +670,7 @@ $$
 CREATE TRIGGER `tannexe_text_aupd` AFTER UPDATE ON `annexe` FOR EACH ROW
 BEGIN
   DECLARE CONTINUE HANDLER FOR 1146 BEGIN END;
-  IF NOT (OLD.Bfile <=> NEW.Bfile) OR OLD.an_id <> NEW.an_id THEN
+  IF NOT (OLD.Bfile <=> NEW.Bfile) OR NOT (OLD.an_id <=> NEW.an_id) THEN
     DELETE FROM doc_text WHERE d_kind = 0 AND d_id = OLD.an_id;
     DELETE FROM doc_terms WHERE d_kind = 0 AND d_id = OLD.an_id;
   END IF;
