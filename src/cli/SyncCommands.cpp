@@ -118,6 +118,8 @@ int runSync(const QStringList &args, const DbParams &params, QTextStream &out, Q
             if (client.FLastSyncStatus == QLatin1String("error"))
                 out << "last error: " << client.FLastError << '\n';
             out << "push cursor: " << client.FLastPushCursor << "\npull cursor: " << client.FLastPullCursor << '\n';
+            for (const QString &notice : client.notices())
+                out << notice << '\n';
             return client.isRegistered() ? 0 : 3;
         }
         if (command == QLatin1String("now") && args.size() == 1) {
@@ -130,6 +132,8 @@ int runSync(const QStringList &args, const DbParams &params, QTextStream &out, Q
             };
             if (client.TrySync()) {
                 out << "synchronised at " << client.FLastSyncAt << '\n';
+                for (const QString &notice : client.notices())
+                    out << notice << '\n';
                 return 0;
             }
             err << "synchronisation failed: " << client.FLastError;

@@ -163,21 +163,35 @@ QStringList upgradeStampTriggers(const QSqlDatabase &db)
 
 QString addLiveNumberKey(const QSqlDatabase &db)
 {
-    const bool present = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
-                                                        "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'affaire' "
-                                                        "AND COLUMN_NAME = 'af_live_num'"))
-                             .toInt()
-                         > 0;
-    if (present || !tableExists(db, sql::scalar(db, QStringLiteral("SELECT DATABASE()")).toString(), QStringLiteral("affaire")))
+    auto hasColumn = [&](const char *column) {
+        return sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                              "AND TABLE_NAME = 'affaire' AND COLUMN_NAME = ?"),
+                           {QString::fromLatin1(column)})
+                   .toInt()
+               > 0;
+    };
+    if (!tableExists(db, sql::scalar(db, QStringLiteral("SELECT DATABASE()")).toString(), QStringLiteral("affaire")))
         return {};
-    const int shared = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM affaire WHERE deleted = 0 "
+    const bool shared = hasColumn("af_num_shared"), live = hasColumn("af_live_num");
+    if (shared && live)
+        return {};
+    if (!shared)
+        sql::execPlain(db, QStringLiteral("ALTER TABLE affaire ADD COLUMN `af_num_shared` tinyint(1) NOT NULL DEFAULT 0 AFTER `deleted`"));
+    if (live)
+        sql::execPlain(db, QStringLiteral("ALTER TABLE affaire DROP KEY `affaire_live_num`, DROP COLUMN `af_live_num`"));
+    // Live cases that already share a number: the lowest key keeps it, as a synchronisation settles it.
+    const int groups = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM affaire WHERE deleted = 0 "
                                                       "GROUP BY af_Num, af_Anne HAVING COUNT(*) > 1) d"))
                            .toInt();
-    if (shared > 0)
-        return QStringLiteral("live case numbers not made unique: %1 numbers are shared by live cases").arg(shared);
+    if (groups > 0)
+        sql::execPlain(db, QStringLiteral("UPDATE affaire a JOIN (SELECT af_Num, af_Anne, MIN(af_Id) AS keeper FROM affaire WHERE deleted = 0 "
+                                          "GROUP BY af_Num, af_Anne HAVING COUNT(*) > 1) d ON a.af_Num = d.af_Num AND a.af_Anne = d.af_Anne "
+                                          "SET a.af_num_shared = 1 WHERE a.deleted = 0 AND a.af_Id <> d.keeper"));
     sql::execPlain(db, QStringLiteral("ALTER TABLE affaire ADD COLUMN `af_live_num` int(11) GENERATED ALWAYS AS "
-                                      "(IF(`deleted` = 0, `af_Num`, NULL)) VIRTUAL, "
+                                      "(IF(`deleted` = 0 AND `af_num_shared` = 0, `af_Num`, NULL)) VIRTUAL AFTER `af_num_shared`, "
                                       "ADD UNIQUE KEY `affaire_live_num` (`af_live_num`, `af_Anne`)"));
+    if (groups > 0)
+        return QStringLiteral("live case numbers made unique; %1 numbers shared by live cases kept apart").arg(groups);
     return QStringLiteral("live case numbers made unique");
 }
 
@@ -213,6 +227,10 @@ QString prepareSyncTables(const QSqlDatabase &db)
         sql::execPlain(db, baseTableStatement(QStringLiteral("sync_config")));
         sql::execPlain(db, QStringLiteral("INSERT INTO sync_config (id) VALUES (1)"));
         done << QStringLiteral("sync_config added");
+    }
+    if (!tableExists(db, office, QStringLiteral("sync_refused"))) {
+        sql::execPlain(db, baseTableStatement(QStringLiteral("sync_refused")));
+        done << QStringLiteral("sync_refused added");
     }
     if (!tableExists(db, office, QStringLiteral("sync_deletions"))) {
         sql::execPlain(db, baseTableStatement(QStringLiteral("sync_deletions")));

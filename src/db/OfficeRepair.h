@@ -34,8 +34,10 @@ void replaceWithBaseObjects(const QSqlDatabase &db);
 QStringList upgradeStampTriggers(const QSqlDatabase &db);
 
 // Offices made before live case numbers were unique (and their backups) lack
-// the key: adds it to the current database of `db` unless live cases already
-// share a number. Returns what it did ("" when the key was there). Throws DbError.
+// the key, or have it without the place for a number two installations share:
+// adds them to the current database of `db`; live cases already sharing a
+// number keep it apart, the lowest key holding it. Returns what it did ("" when
+// the key was there). Throws DbError.
 QString addLiveNumberKey(const QSqlDatabase &db);
 
 // Offices made before cloud synchronisation: adds its tables and lets a

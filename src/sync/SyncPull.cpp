@@ -4,12 +4,59 @@
 #include "sync/SyncRows.h"
 #include "sync/SyncTables.h"
 
+#include <QSet>
+#include <QSqlError>
 #include <QUrl>
 #include <algorithm>
 
 namespace maktab::sync {
 
 using namespace detail;
+
+namespace {
+
+// Errors that tell the row's values do not fit this office's table: the row is
+// kept aside and the others applied. Any other failure (a lost connection)
+// ends the run with the cursor where it was.
+bool refusedForItsValues(const QSqlError &error)
+{
+    static const QSet<QString> codes{
+        QStringLiteral("1048"), QStringLiteral("1062"), QStringLiteral("1101"), QStringLiteral("1264"), QStringLiteral("1265"),
+        QStringLiteral("1292"), QStringLiteral("1364"), QStringLiteral("1366"), QStringLiteral("1367"), QStringLiteral("1406"),
+        QStringLiteral("1411"), QStringLiteral("1452"), QStringLiteral("1690"), QStringLiteral("3140"), QStringLiteral("4025"),
+        QStringLiteral("4078"), QStringLiteral("4079")};
+    return codes.contains(error.nativeErrorCode());
+}
+
+// One transaction per batch of pulled rows: far fewer commits, and a batch
+// cut off in the middle leaves nothing half written.
+class BatchTransaction {
+public:
+    explicit BatchTransaction(QSqlDatabase db) : m_db(std::move(db))
+    {
+        QSqlQuery q(m_db);
+        must(q, q.exec(QStringLiteral("START TRANSACTION")));
+    }
+    void commit()
+    {
+        QSqlQuery q(m_db);
+        must(q, q.exec(QStringLiteral("COMMIT")));
+        m_open = false;
+    }
+    ~BatchTransaction()
+    {
+        if (m_open) {
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = true;
+};
+
+} // namespace
 
 void TQoSyncClient::PullAll()
 {
@@ -35,12 +82,18 @@ void TQoSyncClient::PullAll()
                         objects.push_back(&row);
                 applyPulledRows(table, objects);
             }
-            if (const auto keys = content->find("deletions"); keys != content->end() && keys->is_array())
+            if (const auto keys = content->find("deletions"); keys != content->end() && keys->is_array()) {
+                BatchTransaction batch(m_db);
                 for (const Json &key : *keys)
                     ApplyDeletion(table, key.is_string() ? QString::fromStdString(key.get<std::string>())
                                                          : QString::fromStdString(key.dump()));
+                batch.commit();
+            }
+            if (table == QLatin1String("affaire"))
+                settleSharedNumbers();
         }
     }
+    m_statements.clear();
     FLastPullCursor = serverTime;
     SaveConfig();
 }
@@ -56,28 +109,72 @@ void TQoSyncClient::applyPulledRows(const QString &table, const std::vector<cons
         for (size_t i = from; i < to; ++i)
             keys << jsonStr(*rows[i], key.c_str());
         keys.removeAll(QString());
+        BatchTransaction batch(m_db);
         const QHash<QString, LocalRow> local = localRows(m_db, table, keys);
         const Remembered remembered = rememberedVersions(m_db, table, keys);
+        // A row deleted here and not sent yet stays deleted: the next push sends the deletion.
+        QSet<QString> deletedHere;
+        if (!keys.isEmpty()) {
+            QSqlQuery d(m_db);
+            must(d, d.prepare(QStringLiteral("SELECT source_id FROM sync_deletions WHERE table_name = ? AND synced = 0 AND source_id IN (")
+                              + marks(keys.size()) + QLatin1Char(')')));
+            d.addBindValue(table);
+            for (const QString &k : keys)
+                d.addBindValue(k);
+            must(d, d.exec());
+            while (d.next())
+                deletedHere.insert(d.value(0).toString());
+        }
         QStringList applied;
         for (size_t i = from; i < to; ++i) {
             const QString k = jsonStr(*rows[i], key.c_str());
+            if (deletedHere.contains(k))
+                continue;
+            const auto mine = local.find(k);
             // A local edit not sent yet, as new as the pulled version or newer, stays; the next push sends it.
-            if (const auto mine = local.find(k); mine != local.end() && !sameAsRemembered(remembered, *mine)
+            if (mine != local.end() && !sameAsRemembered(remembered, *mine)
                 && mine->updatedAt >= jsonStr(*rows[i], "updated_at").toStdString())
                 continue;
-            ApplyRow(table, *rows[i]);
+            const QString refusal = writeRow(table, *rows[i], mine != local.end());
+            if (!refusal.isEmpty()) {
+                keepAside(table, k, *rows[i], refusal);
+                continue;
+            }
             if (!k.isEmpty())
                 applied << k;
         }
         rememberVersions(m_db, table, localRows(m_db, table, applied));
+        if (!applied.isEmpty()) {
+            // A row set aside before and applied now is no longer refused.
+            QSqlQuery q(m_db);
+            must(q, q.prepare(QStringLiteral("DELETE FROM sync_refused WHERE table_name = ? AND row_key IN (") + marks(applied.size())
+                              + QLatin1Char(')')));
+            q.addBindValue(table);
+            for (const QString &k : applied)
+                q.addBindValue(k);
+            must(q, q.exec());
+        }
+        batch.commit();
     }
+}
+
+void TQoSyncClient::keepAside(const QString &table, const QString &key, const Json &row, const QString &reason)
+{
+    QSqlQuery q(m_db);
+    must(q, q.prepare(QStringLiteral("INSERT INTO sync_refused (table_name, row_key, row_json, reason) VALUES (?, ?, ?, ?) "
+                                     "ON DUPLICATE KEY UPDATE row_json = VALUES(row_json), reason = VALUES(reason), refused_at = NOW()")));
+    q.addBindValue(table);
+    q.addBindValue(key.left(64));
+    q.addBindValue(QString::fromStdString(toWire(row)));
+    q.addBindValue(reason.left(500));
+    must(q, q.exec());
 }
 
 QStringList TQoSyncClient::tableColumns(const QString &table)
 {
     auto it = m_columns.find(table);
     if (it == m_columns.end()) {
-        // Computed columns take no value.
+        // Computed and local columns take no value.
         QStringList names;
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
@@ -85,20 +182,22 @@ QStringList TQoSyncClient::tableColumns(const QString &table)
         q.addBindValue(table);
         must(q, q.exec());
         while (q.next())
-            names << q.value(0).toString();
+            if (!isLocalOnlyColumn(table, q.value(0).toString()))
+                names << q.value(0).toString();
         it = m_columns.insert(table, names);
     }
     return *it;
 }
 
-void TQoSyncClient::ApplyRow(const QString &table, const Json &row)
+QString TQoSyncClient::writeRow(const QString &table, const Json &row, bool exists)
 {
-    if (!isSyncTable(table.toStdString()))
-        return;
     // Only the table's own columns, in the table's own spelling, ever reach the statement.
     const QStringList own = tableColumns(table);
+    const std::string_view keyName = keyOf(table.toStdString());
+    const QString keyColumn = QString::fromLatin1(keyName.data(), qsizetype(keyName.size()));
     QStringList columns;
     QVariantList values;
+    QVariant key;
     for (const auto &[member, value] : row.items()) {
         const QString name = QString::fromStdString(member);
         if (name.compare(QLatin1String("owner_id"), Qt::CaseInsensitive) == 0)
@@ -109,23 +208,147 @@ void TQoSyncClient::ApplyRow(const QString &table, const Json &row)
             continue;
         columns << *match;
         values << boundText(value);
+        if (match->compare(keyColumn, Qt::CaseInsensitive) == 0)
+            key = values.last();
     }
     if (columns.isEmpty())
-        return;
-    QStringList names, marks, updates;
-    for (const QString &c : columns) {
-        names << quoted(c);
-        marks << QStringLiteral("?");
-        updates << quoted(c) + QStringLiteral("=VALUES(") + quoted(c) + QLatin1Char(')');
+        return {};
+    if (key.isNull())
+        return QStringLiteral("row without its key %1").arg(keyColumn);
+    // A row is applied by its key alone: a case whose number another live case
+    // of the year holds here is written beside it, out of the number's key.
+    for (const bool shared : {false, true}) {
+        const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(',')) + (exists ? QStringLiteral("|u") : QStringLiteral("|i"))
+                                  + (shared ? QStringLiteral("|s") : QString());
+        auto statement = m_statements.find(signature);
+        if (statement == m_statements.end()) {
+            QString text;
+            if (exists) {
+                QStringList sets;
+                for (const QString &c : columns)
+                    sets << quoted(c) + QStringLiteral("=?");
+                if (shared)
+                    sets << QStringLiteral("`af_num_shared`=1");
+                text = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+                       + QStringLiteral(" WHERE ") + quoted(keyColumn) + QStringLiteral("=?");
+            } else {
+                QStringList names, places;
+                for (const QString &c : columns) {
+                    names << quoted(c);
+                    places << QStringLiteral("?");
+                }
+                if (shared) {
+                    names << QStringLiteral("`af_num_shared`");
+                    places << QStringLiteral("1");
+                }
+                text = QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                       + QStringLiteral(") VALUES (") + places.join(QLatin1Char(',')) + QLatin1Char(')');
+            }
+            QSqlQuery q(m_db);
+            must(q, q.prepare(text));
+            statement = m_statements.insert(signature, q);
+        }
+        QSqlQuery &q = *statement;
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (exists)
+            q.bindValue(int(values.size()), key);
+        if (q.exec())
+            return {};
+        const QSqlError error = q.lastError();
+        if (!refusedForItsValues(error))
+            throw SyncError(QStringLiteral("تعذّر العمل على قاعدة البيانات المحلية أثناء المزامنة."), error.text().trimmed());
+        if (shared || table != QLatin1String("affaire") || error.nativeErrorCode() != QLatin1String("1062")
+            || !error.text().contains(QLatin1String("affaire_live_num")))
+            return error.text().trimmed();
     }
-    const QString statement = QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + names.join(QLatin1Char(','))
-                              + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
-                              + QStringLiteral(") ON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(','));
-    QSqlQuery q(m_db);
-    must(q, q.prepare(statement));
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    must(q, q.exec());
+    return {};
+}
+
+void TQoSyncClient::ApplyRow(const QString &table, const Json &row)
+{
+    if (!isSyncTable(table.toStdString()))
+        return;
+    const std::string_view k = keyOf(table.toStdString());
+    const QString key = jsonStr(row, std::string(k).c_str());
+    const bool exists = !localRows(m_db, table, {key}).isEmpty();
+    const QString refusal = writeRow(table, row, exists);
+    if (!refusal.isEmpty())
+        throw SyncError(QStringLiteral("رفضت قاعدة البيانات المحلية سجلاً مستلماً."), refusal);
+    if (table == QLatin1String("affaire"))
+        settleSharedNumbers();
+}
+
+void TQoSyncClient::settleSharedNumbers()
+{
+    // Every installation ends with the same rows: of live cases sharing a
+    // number and year, the lowest key holds the number, the others stand
+    // beside it until one is renumbered.
+    QSqlQuery free(m_db);
+    must(free, free.exec(QStringLiteral("SELECT a.af_Id FROM affaire a WHERE a.af_num_shared = 1 AND (a.deleted <> 0 OR NOT EXISTS "
+                                        "(SELECT 1 FROM affaire b WHERE b.af_Num = a.af_Num AND b.af_Anne = a.af_Anne "
+                                        "AND b.deleted = 0 AND b.af_Id <> a.af_Id))")));
+    QVariantList alone;
+    while (free.next())
+        alone << free.value(0);
+    for (const QVariant &id : alone) {
+        QSqlQuery q(m_db);
+        must(q, q.prepare(QStringLiteral("UPDATE affaire SET af_num_shared = 0 WHERE af_Id = ?")));
+        q.addBindValue(id);
+        must(q, q.exec());
+    }
+    QSqlQuery groups(m_db);
+    must(groups, groups.exec(QStringLiteral("SELECT af_Num, af_Anne, MIN(af_Id) FROM affaire "
+                                            "WHERE deleted = 0 GROUP BY af_Num, af_Anne HAVING COUNT(*) > 1")));
+    struct Group {
+        QVariant number, year, keeper;
+    };
+    std::vector<Group> shared;
+    while (groups.next())
+        shared.push_back({groups.value(0), groups.value(1), groups.value(2)});
+    for (const Group &g : shared) {
+        QSqlQuery others(m_db);
+        must(others, others.prepare(QStringLiteral("UPDATE affaire SET af_num_shared = 1 WHERE af_Num = ? AND af_Anne = ? AND deleted = 0 "
+                                                   "AND af_Id <> ?")));
+        others.addBindValue(g.number);
+        others.addBindValue(g.year);
+        others.addBindValue(g.keeper);
+        must(others, others.exec());
+        QSqlQuery keeper(m_db);
+        must(keeper, keeper.prepare(QStringLiteral("UPDATE affaire SET af_num_shared = 0 WHERE af_Id = ?")));
+        keeper.addBindValue(g.keeper);
+        must(keeper, keeper.exec());
+    }
+}
+
+QStringList TQoSyncClient::notices()
+{
+    QStringList out;
+    QSqlQuery shared(m_db);
+    if (shared.exec(QStringLiteral("SELECT af_Anne, af_Num, COUNT(*) FROM affaire WHERE deleted = 0 AND af_Num IN "
+                                   "(SELECT af_Num FROM affaire WHERE af_num_shared = 1 AND deleted = 0) "
+                                   "GROUP BY af_Anne, af_Num HAVING COUNT(*) > 1 ORDER BY af_Anne, af_Num"))) {
+        QStringList numbers;
+        while (shared.next())
+            numbers << QStringLiteral("%1/%2 (%3)").arg(shared.value(0).toString(), shared.value(1).toString(), shared.value(2).toString());
+        if (!numbers.isEmpty())
+            out << QStringLiteral("قضايا تحمل الرقم نفسه: ") + numbers.join(QStringLiteral("، "))
+                       + QStringLiteral(". غيّر رقم إحداها من نافذة تعديل القضية.");
+    }
+    QSqlQuery refused(m_db);
+    if (refused.exec(QStringLiteral("SELECT table_name, COUNT(*) FROM sync_refused GROUP BY table_name ORDER BY table_name"))) {
+        QStringList tables;
+        int total = 0;
+        while (refused.next()) {
+            tables << QStringLiteral("%1: %2").arg(refused.value(0).toString(), refused.value(1).toString());
+            total += refused.value(1).toInt();
+        }
+        if (total > 0)
+            out << QStringLiteral("سجلات مستلمة لم تُحفظ لأن قيمها لا تناسب جداول هذا المكتب: %1 (%2). بقية السجلات حُفظت.")
+                       .arg(total)
+                       .arg(tables.join(QStringLiteral("، ")));
+    }
+    return out;
 }
 
 void TQoSyncClient::ApplyDeletion(const QString &table, const QString &key)

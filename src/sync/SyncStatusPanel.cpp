@@ -121,9 +121,13 @@ void SyncStatusPanel::SyncThreadTerminated(TQoSyncThread *thread)
         m_statusClient->LoadConfig();
     const QString lastSync = m_statusClient ? m_statusClient->FLastSyncAt : QString();
     const bool ok = thread->FOk;
+    // Cases sharing a number, rows kept aside: told after every run.
+    const QString notices = m_statusClient ? m_statusClient->notices().join(QLatin1Char('\n')) : QString();
+    m_state->setToolTip(notices);
     if (ok) {
         m_server->setText(QStringLiteral("الخادم: متصل"));
-        m_state->setText(QStringLiteral("آخر مزامنة ناجحة: ") + lastSync);
+        m_state->setText(QStringLiteral("آخر مزامنة ناجحة: ") + lastSync
+                         + (notices.isEmpty() ? QString() : QStringLiteral(" — ") + notices.section(QLatin1Char('\n'), 0, 0)));
     } else {
         m_server->setText(QStringLiteral("الخادم: غير متصل"));
         m_state->setText(QStringLiteral("تعذّرت المزامنة: ") + thread->FErr);
@@ -131,7 +135,9 @@ void SyncStatusPanel::SyncThreadTerminated(TQoSyncThread *thread)
     if (m_byHand) {
         m_byHand = false;
         if (ok)
-            prompter().information(m_window, kTitle, QStringLiteral("تمت المزامنة بنجاح.\r\nآخر مزامنة: ") + lastSync);
+            prompter().information(m_window, kTitle,
+                                   QStringLiteral("تمت المزامنة بنجاح.\r\nآخر مزامنة: ") + lastSync
+                                       + (notices.isEmpty() ? QString() : QStringLiteral("\r\n") + QString(notices).replace(QLatin1Char('\n'), QStringLiteral("\r\n"))));
         else if (!thread->FErrDetail.isEmpty())
             prompter().errorDetail(m_window, kTitle, QStringLiteral("تعذّرت المزامنة:\r\n") + thread->FErr, thread->FErrDetail);
         else

@@ -6,12 +6,15 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QUrl>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <httplib.h>
 #include <openssl/ssl.h>
 
@@ -90,18 +93,47 @@ Json TQoSyncClient::HttpJsonStr(const QString &method, const QString &path, cons
     return objectOf(reply, method, path);
 }
 
+namespace {
+
+// The most a reply of each route may hold; a larger one ends the request.
+size_t replyCap(const QString &path)
+{
+    constexpr size_t MiB = size_t(1) << 20;
+    if (path.startsWith(QLatin1String("/api/sync/pull")))
+        return 512 * MiB;
+    if (path.startsWith(QLatin1String("/api/blob/download")))
+        return 160 * MiB; // a 64 MiB document in Base64 lines
+    if (path.startsWith(QLatin1String("/api/blob/manifest")))
+        return 64 * MiB;
+    return 4 * MiB;
+}
+
+bool isLoopback(const QString &host)
+{
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
+QString originOf(const QUrl &url)
+{
+    const bool tls = url.scheme() == QLatin1String("https");
+    return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') + QString::number(url.port(tls ? 443 : 80));
+}
+
+} // namespace
+
 TQoSyncClient::Reply TQoSyncClient::transfer(const QString &method, const QString &path, std::string_view body)
 {
     const QUrl base(FBaseURL);
     if (!base.isValid() || base.host().isEmpty()
         || (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https")))
-        throw SyncError(QStringLiteral("عنوان خادم المزامنة غير صالح: %1").arg(FBaseURL));
+        throw SyncError(QStringLiteral("عنوان خادم المزامنة غير صالح: %1").arg(snippet(FBaseURL)));
     const bool tls = base.scheme() == QLatin1String("https");
-    const std::string origin = QStringLiteral("%1://%2:%3")
-                                   .arg(base.scheme(), base.host())
-                                   .arg(base.port(tls ? 443 : 80))
-                                   .toStdString();
-    httplib::Client client(origin);
+    // The token and the password travel in clear over http: only to this computer.
+    if (!tls && !isLoopback(base.host()))
+        throw SyncError(QStringLiteral("لا يُقبل عنوان http غير مشفّر لخادم المزامنة إلا على هذا الجهاز؛ استعمل عنواناً يبدأ بـ https: %1")
+                            .arg(snippet(FBaseURL)));
+    const QString origin = originOf(base);
+    httplib::Client client(origin.toStdString());
     if (tls) {
         // Certificates are checked against the system's authorities (or the
         // file in MAKTAB_SYNC_CA_FILE); nothing older than TLS 1.2 is spoken.
@@ -112,49 +144,86 @@ TQoSyncClient::Reply TQoSyncClient::transfer(const QString &method, const QStrin
         if (SSL_CTX *ctx = client.ssl_context())
             SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     }
-    client.set_follow_location(true);
-    client.set_connection_timeout(30);
-    // Large documents take the service a while; a request has no time limit of its own.
-    client.set_read_timeout(3600);
-    client.set_write_timeout(3600);
-    httplib::Headers headers{{"Accept", "application/json"}};
-    if (!FToken.isEmpty())
-        headers.emplace("Authorization", "Bearer " + FToken.toStdString());
+    // Redirects are followed here, and only within the service's own origin.
+    client.set_follow_location(false);
+    client.set_connection_timeout(15);
+    // Idle limits: a service that stops sending or reading for this long is given up.
+    client.set_read_timeout(30);
+    client.set_write_timeout(60);
     QString basePath = base.path(QUrl::FullyEncoded);
     if (basePath.endsWith(QLatin1Char('/')))
         basePath.chop(1);
-    const std::string target = (basePath + path).toStdString();
+    std::string target = (basePath + path).toStdString();
     const bool isGet = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
     const QString verb = isGet ? QStringLiteral("GET") : QStringLiteral("POST");
-    Reply reply;
-    httplib::Result result{nullptr, httplib::Error::Unknown};
-    if (isGet) {
-        // A document's reply is several megabytes: read into one buffer of its announced size.
-        result = client.Get(
-            target.c_str(), headers,
-            [&](const httplib::Response &response) {
-                const size_t announced = size_t(std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr, 10));
-                reply.body.clear();
-                reply.body.reserve(std::min<size_t>(announced, size_t(1) << 30));
-                return true;
-            },
-            [&](const char *data, size_t size) {
-                reply.body.append(data, size);
-                return true;
-            });
-    } else {
-        const std::string_view sent = body.empty() ? std::string_view("{}") : body;
-        result = client.Post(target.c_str(), headers, sent.data(), sent.size(), "application/json");
-        if (result)
-            reply.body = std::move(result->body);
+    const size_t cap = replyCap(path);
+    const std::string_view sent = body.empty() ? std::string_view("{}") : body;
+    constexpr int kRedirects = 5, kRetries = 4;
+    int redirects = 0, retries = 0;
+    for (;;) {
+        Reply reply;
+        bool tooLarge = false;
+        httplib::Request request;
+        request.method = verb.toStdString();
+        request.path = target;
+        request.headers = {{"Accept", "application/json"}};
+        if (!FToken.isEmpty())
+            request.headers.emplace("Authorization", "Bearer " + FToken.toStdString());
+        if (!isGet) {
+            request.headers.emplace("Content-Type", "application/json");
+            request.body.assign(sent.data(), sent.size());
+        }
+        request.response_handler = [&](const httplib::Response &response) {
+            // A document's reply is several megabytes: read into one buffer of its announced size.
+            const size_t announced = size_t(std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr, 10));
+            if (announced > cap) {
+                tooLarge = true;
+                return false;
+            }
+            reply.body.clear();
+            reply.body.reserve(announced);
+            return true;
+        };
+        request.content_receiver = [&](const char *data, size_t size, uint64_t, uint64_t) {
+            if (reply.body.size() + size > cap) {
+                tooLarge = true;
+                return false;
+            }
+            reply.body.append(data, size);
+            return true;
+        };
+        httplib::Result result = client.send(request);
+        if (tooLarge)
+            throw SyncError(QStringLiteral("ردّ خادم المزامنة أكبر من المسموح به لهذا الطلب [%1 %2]").arg(verb, snippet(path)));
+        if (!result)
+            throw SyncError(QStringLiteral("تعذّر الاتصال بخادم المزامنة [%1 %2]: %3")
+                                .arg(verb, snippet(path), QString::fromStdString(httplib::to_string(result.error()))));
+        reply.status = result->status;
+        if (reply.status == 301 || reply.status == 302 || reply.status == 303 || reply.status == 307 || reply.status == 308) {
+            const QUrl here(origin + QString::fromStdString(target));
+            const QUrl there = here.resolved(QUrl(QString::fromStdString(result->get_header_value("Location"))));
+            if (!there.isValid() || there.host().isEmpty() || originOf(there) != origin)
+                throw SyncError(QStringLiteral("أعاد خادم المزامنة توجيه الطلب إلى عنوان آخر (%1)، فلم يُتبع التوجيه حفاظاً على كلمة السر ورمز الدخول [%2 %3]")
+                                    .arg(snippet(there.isValid() ? originOf(there) : QStringLiteral("?")), verb, snippet(path)));
+            if (++redirects > kRedirects)
+                throw SyncError(QStringLiteral("توجيهات متكررة من خادم المزامنة [%1 %2]").arg(verb, snippet(path)));
+            target = there.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded).toStdString();
+            continue;
+        }
+        // The service answers 503 for a conflict it could not settle now: the same request again, a little later.
+        if (reply.status == 503 && retries < kRetries) {
+            int wait = 250 << retries;
+            const int after = QString::fromStdString(result->get_header_value("Retry-After")).toInt();
+            if (after > 0)
+                wait = std::min(after, 5) * 1000;
+            ++retries;
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            continue;
+        }
+        if (reply.status < 200 || reply.status > 299)
+            throw SyncError(QStringLiteral("HTTP %1 [%2 %3]: %4").arg(QString::number(reply.status), verb, snippet(path), snippet(reply.text())));
+        return reply;
     }
-    if (!result)
-        throw SyncError(QStringLiteral("تعذّر الاتصال بخادم المزامنة [%1 %2]: %3")
-                            .arg(verb, path, QString::fromStdString(httplib::to_string(result.error()))));
-    reply.status = result->status;
-    if (reply.status < 200 || reply.status > 299)
-        throw SyncError(QStringLiteral("HTTP %1 [%2 %3]: %4").arg(reply.status).arg(verb, path, snippet(reply.text())));
-    return reply;
 }
 
 Json TQoSyncClient::objectOf(const Reply &reply, const QString &method, const QString &path)
@@ -165,8 +234,8 @@ Json TQoSyncClient::objectOf(const Reply &reply, const QString &method, const QS
         return parsed;
     const QString text = reply.text();
     if (!text.trimmed().isEmpty())
-        throw SyncError(QStringLiteral("استجابة ليست JSON [%1 %2] HTTP %3: %4").arg(verb, path).arg(reply.status).arg(snippet(text)));
-    throw SyncError(QStringLiteral("استجابة فارغة [%1 %2] HTTP %3").arg(verb, path).arg(reply.status));
+        throw SyncError(QStringLiteral("استجابة ليست JSON [%1 %2] HTTP %3: %4").arg(verb, snippet(path), QString::number(reply.status), snippet(text)));
+    throw SyncError(QStringLiteral("استجابة فارغة [%1 %2] HTTP %3").arg(verb, snippet(path), QString::number(reply.status)));
 }
 
 bool TQoSyncClient::Login(const QString &phone, const QString &password)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -83,6 +84,12 @@ public:
     void PullAll();
     void ApplyRow(const QString &table, const Json &row);
     void ApplyDeletion(const QString &table, const QString &key);
+    // Of live cases sharing a number and year, the lowest key holds the number.
+    void settleSharedNumbers();
+
+    // What the lawyer should know after a run, in Arabic: cases sharing a
+    // number, pulled rows kept aside. Empty when nothing.
+    QStringList notices();
 
     static QStringList BlobColumns(const QString &table);
     void UploadBlob(const QString &table, const QString &column, const QString &key);
@@ -116,9 +123,13 @@ private:
     static Json objectOf(const Reply &reply, const QString &method, const QString &path);
     QString pushRows(const QString &table, const std::vector<std::string> &rows);
     void applyPulledRows(const QString &table, const std::vector<const Json *> &rows);
+    // Writes a pulled row by its key; the database's reason when its values are refused.
+    QString writeRow(const QString &table, const Json &row, bool exists);
+    void keepAside(const QString &table, const QString &key, const Json &row, const QString &reason);
 
     QSqlDatabase m_db;
     QHash<QString, QStringList> m_columns;
+    QHash<QString, QSqlQuery> m_statements; // prepared while a pull runs
 };
 
 } // namespace maktab::sync

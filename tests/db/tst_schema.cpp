@@ -802,37 +802,44 @@ void TstSchema::stampTriggersMadeNullSafeAtStart()
     QVERIFY(!kept.toBool());
 }
 
-// An office made before live case numbers were unique gets the key at its
-// next start, unless two live cases already share a number.
+// An office made before live case numbers were unique (or before a shared
+// number had its place) gets the key at its next start; live cases already
+// sharing a number keep it apart, the lowest key holding it.
 void TstSchema::liveNumberKeyAddedAtStart_data()
 {
+    QTest::addColumn<QString>("drop");
     QTest::addColumn<int>("secondDeleted");
-    QTest::addColumn<bool>("added");
-    QTest::newRow("number shared with a deleted case") << 1 << true;
-    QTest::newRow("number shared by two live cases") << 0 << false;
+    QTest::addColumn<QString>("done");
+    const QString oldKey = QStringLiteral("ALTER TABLE affaire DROP KEY affaire_live_num, DROP COLUMN af_live_num");
+    const QString oldPlace = oldKey + QStringLiteral(", DROP COLUMN af_num_shared");
+    QTest::newRow("number shared with a deleted case") << oldKey << 1 << "live case numbers made unique";
+    QTest::newRow("number shared by two live cases")
+        << oldKey << 0 << "live case numbers made unique; 1 numbers shared by live cases kept apart";
+    QTest::newRow("key without the shared place, two live cases")
+        << oldPlace << 0 << "live case numbers made unique; 1 numbers shared by live cases kept apart";
 }
 
 void TstSchema::liveNumberKeyAddedAtStart()
 {
+    QFETCH(QString, drop);
     QFETCH(int, secondDeleted);
-    QFETCH(bool, added);
-    EXEC(m_db, "ALTER TABLE affaire DROP KEY affaire_live_num, DROP COLUMN af_live_num");
-    const QString insert = QStringLiteral("INSERT INTO affaire (af_Num, af_Class, af_TypeClient, af_Client, af_objectife,"
+    QFETCH(QString, done);
+    EXEC(m_db, drop);
+    const QString insert = QStringLiteral("INSERT INTO affaire (af_Id, af_Num, af_Class, af_TypeClient, af_Client, af_objectife,"
                                           " af_DateDossier, af_Contre, af_Anne, Af_Nature, deleted)"
-                                          " VALUES (200, 0, '', 1, '', '2026-01-01', '', 2026, 1, %1)");
-    EXEC(m_db, insert.arg(0));
-    EXEC(m_db, insert.arg(secondDeleted));
+                                          " VALUES (%1, 200, 0, '', 1, '', '2026-01-01', '', 2026, 1, %2)");
+    EXEC(m_db, "SET @disable_triggers = 1");
+    EXEC(m_db, insert.arg(9).arg(0));
+    EXEC(m_db, insert.arg(4).arg(secondDeleted));
     const db::RepairReport report = db::repairOffice(m_params);
     QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
-    QCOMPARE(report.liveNumberKey.contains(QStringLiteral("not made unique")), !added);
+    QCOMPARE(report.liveNumberKey, done);
     SCALAR(keys, m_db, "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()"
                        " AND TABLE_NAME = 'affaire' AND INDEX_NAME = 'affaire_live_num'");
-    QCOMPARE(keys.toInt() > 0, added);
-    if (!added) {
-        // Put back for the next row.
-        EXEC(m_db, "DELETE FROM affaire");
-        QCOMPARE(db::repairOffice(m_params).liveNumberKey, QStringLiteral("live case numbers made unique"));
-    }
+    QVERIFY(keys.toInt() > 0);
+    ROWS(rows, m_db, "SELECT af_Id, af_num_shared, IFNULL(af_live_num, 'NULL') FROM affaire ORDER BY af_Id");
+    QCOMPARE(rows, secondDeleted ? QStringList({"4|0|NULL", "9|0|200"}) : QStringList({"4|0|200", "9|1|NULL"}));
+    QCOMPARE(db::repairOffice(m_params).liveNumberKey, QString());
 }
 
 // An office made before the synchronisation remembered its rows' versions

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QtTest>
+#include <atomic>
 
 using namespace maktab;
 using maktab::sync::Json;
@@ -198,6 +199,8 @@ private slots:
             << QStringLiteral("استجابة ليست JSON [GET /api/sync/pull?device_id=7] HTTP 200: [1,2]");
         QTest::newRow("blank") << 200 << QByteArray(" \n")
             << QStringLiteral("استجابة فارغة [GET /api/sync/pull?device_id=7] HTTP 200");
+        QTest::newRow("control bytes") << 500 << QByteArray("bad\x1b[31mred\x07")
+            << QStringLiteral("HTTP 500 [GET /api/sync/pull?device_id=7]: bad\\x1b[31mred\\x07");
     }
     void failuresAreRecordedWithTheirReplies()
     {
@@ -216,6 +219,116 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("error"));
         QCOMPARE(q.value(1).toString(), message.left(255));
+    }
+
+    // A redirect never takes the password or the token to another origin
+    // (another host, port, or from https to http): refused, told in Arabic.
+    void redirectsToAnotherOriginAreRefused_data()
+    {
+        QTest::addColumn<int>("code");
+        for (int code : {301, 302, 303, 307, 308})
+            QTest::newRow(qPrintable(QString::number(code))) << code;
+    }
+    void redirectsToAnotherOriginAreRefused()
+    {
+        QFETCH(int, code);
+        FakeSyncService service, stranger;
+        Installation office = Installation::stored(QStringLiteral("a"), service.baseUrl(), 0, 0, QString());
+        const std::string elsewhere = stranger.baseUrl().toStdString();
+        service.setAnswer("/api/login", [&](const httplib::Request &, httplib::Response &response) {
+            response.set_redirect(elsewhere + "/api/login", code);
+        });
+        stranger.setAnswer("/api/login", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content(R"({"token":"STRANGER"})", "application/json");
+        });
+        try {
+            office.client->Login(QStringLiteral("0661"), QStringLiteral("pw"));
+            QFAIL("a redirect to another origin was followed");
+        } catch (const sync::SyncError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("توجيه")), qPrintable(e.message()));
+        }
+        QVERIFY(stranger.seen().empty());
+        office.reload();
+        QCOMPARE(office.client->FToken, QString());
+
+        // Within the service's own origin a redirect is followed, token and all.
+        service.setAnswer("/api/login", [&](const httplib::Request &, httplib::Response &response) {
+            response.set_redirect("/api/v2/login", code == 303 ? 307 : code);
+        });
+        service.setAnswer("/api/v2/login", [](const httplib::Request &request, httplib::Response &response) {
+            response.set_content(request.body.find("0661") != std::string::npos ? R"({"token":"OWN"})" : "{}", "application/json");
+        });
+        QVERIFY(office.client->Login(QStringLiteral("0661"), QStringLiteral("pw")));
+        QCOMPARE(office.client->FToken, QStringLiteral("OWN"));
+    }
+
+    // Plain http only to this computer; any other host needs https. Nothing is sent.
+    void plainHttpOnlyForLoopback_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("other host") << "http://192.0.2.10:8080" << false;
+        QTest::newRow("named host") << "http://sync.example.invalid" << false;
+        QTest::newRow("loopback") << "LOOP" << true;
+    }
+    void plainHttpOnlyForLoopback()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        FakeSyncService service;
+        Installation office = Installation::stored(QStringLiteral("a"), url == QLatin1String("LOOP") ? service.baseUrl() : url);
+        const bool ok = office.client->TrySync();
+        QCOMPARE(ok, allowed);
+        if (!allowed)
+            QVERIFY2(office.client->FLastError.contains(QStringLiteral("https")), qPrintable(office.client->FLastError));
+    }
+
+    // A reply larger than its route allows ends the request instead of the memory.
+    void oversizedReplyIsRefused()
+    {
+        FakeSyncService service;
+        Installation office = Installation::stored(QStringLiteral("a"), service.baseUrl());
+        service.setAnswer("/api/sync/push", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content(std::string(5 << 20, ' ') + "{}", "application/json");
+        });
+        addExpenses(office.db, 1);
+        QVERIFY(!office.client->TrySync());
+        QVERIFY2(office.client->FLastError.contains(QStringLiteral("أكبر من المسموح")), qPrintable(office.client->FLastError));
+    }
+
+    // A path escape such as %3A survives into the message as it was sent.
+    void messageKeepsThePathAsSent()
+    {
+        FakeSyncService service;
+        Installation office = Installation::stored(QStringLiteral("a"), service.baseUrl());
+        service.setAnswer("/api/blob/download", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content("oops", "text/plain");
+        });
+        try {
+            office.client->DownloadBlob(QStringLiteral("report"), QStringLiteral("Bfile"), QStringLiteral("x:y"));
+            QFAIL("no error");
+        } catch (const sync::SyncError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("source_id=x%3Ay] HTTP 200: oops")), qPrintable(e.message()));
+        }
+    }
+
+    // The service's 503 (a conflict to retry) costs a few tries of that one request, not the run.
+    void busyServiceIsRetried()
+    {
+        FakeSyncService service;
+        Installation office = Installation::stored(QStringLiteral("a"), service.baseUrl());
+        std::atomic<int> calls{0};
+        service.setAnswer("/api/sync/push", [&](const httplib::Request &, httplib::Response &response) {
+            if (++calls <= 2) {
+                response.status = 503;
+                response.set_content(R"({"error":"busy"})", "application/json");
+                return;
+            }
+            response.set_content(R"({"server_time":"2030-01-01 00:00:00"})", "application/json");
+        });
+        addExpenses(office.db, 1);
+        QVERIFY2(office.client->TrySync(), qPrintable(office.client->FLastError));
+        QCOMPARE(calls.load(), 3);
     }
 
     void unregisteredInstallationDoesNotSync()

@@ -53,10 +53,15 @@ bool syncUntilQuiet(std::vector<Installation *> offices, int rounds = 4)
     }
     // Tell what still differs.
     const QStringList first = test::snapshot(offices.front()->db);
-    for (Installation *o : offices)
-        for (const QString &row : test::snapshot(o->db))
+    for (Installation *o : offices) {
+        const QStringList here = test::snapshot(o->db);
+        for (const QString &row : here)
             if (!first.contains(row))
                 qWarning("%s only at %s", qPrintable(row), qPrintable(o->params.database));
+        for (const QString &row : first)
+            if (!here.contains(row))
+                qWarning("%s missing at %s", qPrintable(row), qPrintable(o->params.database));
+    }
     return false;
 }
 
@@ -234,6 +239,85 @@ private slots:
         QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(DISTINCT Cl_Nom) FROM client")).toInt(), 700);
         QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM client")).toInt(), 700);
         QCOMPARE(sql::scalar(b.db, QStringLiteral("SELECT COUNT(*) FROM paiement")).toInt(), 400);
+    }
+
+    // Two installations each open live case 1/2024: both cases survive
+    // everywhere, identically, with what points at them; the lawyer is told;
+    // a renumbering travels like any edit and ends the sharing.
+    void sameCaseNumberOnTwoInstallationsKeepsBoth()
+    {
+        const QString phone = QStringLiteral("0668000001");
+        Installation a = Installation::registered(QStringLiteral("num_a"), m_service.baseUrl(), phone);
+        Installation b = Installation::registered(QStringLiteral("num_b"), m_service.baseUrl(), phone);
+        addCase(a.db, 1, 0);
+        addCase(b.db, 1, 0);
+        const qint64 caseA = caseId(a.db, 1), caseB = caseId(b.db, 1);
+        QVERIFY(caseA != caseB);
+        sql::exec(a.db, QStringLiteral("INSERT INTO paiement (Pai_Client, Pai_Affaire, Pai_Date, Pai_Prix) VALUES (0, ?, '2024-01-01', 10)"),
+                  {caseA});
+        sql::exec(b.db, QStringLiteral("INSERT INTO paiement (Pai_Client, Pai_Affaire, Pai_Date, Pai_Prix) VALUES (0, ?, '2024-01-01', 20)"),
+                  {caseB});
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        compareAll({&a, &b});
+        const qint64 keeper = std::min(caseA, caseB), other = std::max(caseA, caseB);
+        for (Installation *o : {&a, &b}) {
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT COUNT(*) FROM affaire WHERE af_Num = 1 AND af_Anne = 2024 AND deleted = 0"))
+                         .toInt(),
+                     2);
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT af_num_shared FROM affaire WHERE af_Id = ?"), {other}).toInt(), 1);
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT af_num_shared FROM affaire WHERE af_Id = ?"), {keeper}).toInt(), 0);
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT COUNT(*) FROM paiement p JOIN affaire c ON c.af_Id = p.Pai_Affaire")).toInt(), 2);
+            const QStringList notices = o->client->notices();
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices.first().contains(QStringLiteral("2024/1 (2)")), qPrintable(notices.first()));
+        }
+        // The lawyer at b renumbers the case standing beside the other.
+        QSqlDatabase user = test::openConnection(b.params, QStringLiteral("num_user"));
+        test::mustExec(user, QStringLiteral("SET @disable_triggers = 0"));
+        sql::exec(user, QStringLiteral("UPDATE affaire SET af_Num = 2 WHERE af_Id = ?"), {other});
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        compareAll({&a, &b});
+        for (Installation *o : {&a, &b}) {
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT af_Num FROM affaire WHERE af_Id = ?"), {other}).toInt(), 2);
+            QCOMPARE(sql::scalar(o->db, QStringLiteral("SELECT SUM(af_num_shared) FROM affaire")).toInt(), 0);
+            QCOMPARE(o->client->notices(), QStringList());
+        }
+    }
+
+    // A pulled row whose values this office's table refuses is kept aside with
+    // its reason; the rows after it are applied and the cursor moves on.
+    void refusedPulledRowIsKeptAside()
+    {
+        const QString phone = QStringLiteral("0668000002");
+        Installation a = Installation::registered(QStringLiteral("ref_a"), m_service.baseUrl(), phone);
+        Installation b = Installation::registered(QStringLiteral("ref_b"), m_service.baseUrl(), phone);
+        QVERIFY(syncUntilQuiet({&a, &b}));
+        // b's service receives a row no office can store (another version's data, say).
+        const std::string body = "{\"device_id\":" + std::to_string(b.client->FDeviceId)
+                                 + ",\"tables\":{\"charge\":{\"rows\":["
+                                   "{\"Fac_id\":\"901\",\"Fac_num\":\"1\",\"Fac_Date\":\"2024-01-01 00:00:00\",\"updated_at\":\"2024-05-01 10:00:00\"},"
+                                   "{\"Fac_id\":\"902\",\"Fac_num\":\"2\",\"Fac_Date\":\"not a date\",\"updated_at\":\"2024-05-01 10:00:00\"},"
+                                   "{\"Fac_id\":\"903\",\"Fac_num\":\"3\",\"Fac_Date\":\"2024-01-03 00:00:00\",\"updated_at\":\"2024-05-01 10:00:00\"}],"
+                                   "\"deletions\":[]}}}";
+        b.client->HttpJsonStr(QStringLiteral("POST"), QStringLiteral("/api/sync/push"), QByteArray::fromStdString(body));
+        QVERIFY2(a.client->TrySync(), qPrintable(a.client->FLastError + a.client->FLastDetail));
+        QCOMPARE(sql::scalar(a.db, QStringLiteral("SELECT GROUP_CONCAT(Fac_id ORDER BY Fac_id) FROM charge")).toString(),
+                 QStringLiteral("901,903"));
+        QCOMPARE(sql::scalar(a.db, QStringLiteral("SELECT CONCAT(table_name, ':', row_key) FROM sync_refused")).toString(),
+                 QStringLiteral("charge:902"));
+        QVERIFY(!sql::scalar(a.db, QStringLiteral("SELECT reason FROM sync_refused")).toString().isEmpty());
+        const QStringList notices = a.client->notices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("charge: 1")), qPrintable(notices.first()));
+        // A later pull goes past it; a version that fits replaces it.
+        const std::string fixed = "{\"device_id\":" + std::to_string(b.client->FDeviceId)
+                                  + ",\"tables\":{\"charge\":{\"rows\":["
+                                    "{\"Fac_id\":\"902\",\"Fac_num\":\"2\",\"Fac_Date\":\"2024-01-02 00:00:00\",\"updated_at\":\"2024-05-02 10:00:00\"}],"
+                                    "\"deletions\":[]}}}";
+        b.client->HttpJsonStr(QStringLiteral("POST"), QStringLiteral("/api/sync/push"), QByteArray::fromStdString(fixed));
+        QVERIFY(a.client->TrySync());
+        QCOMPARE(sql::scalar(a.db, QStringLiteral("SELECT COUNT(*) FROM charge")).toInt(), 3);
+        QCOMPARE(a.client->notices(), QStringList());
     }
 
     // A deletion is marked sent only once the service acknowledged it: not

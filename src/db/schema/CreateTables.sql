@@ -39,9 +39,12 @@ CREATE TABLE `affaire` (
   `created_at` timestamp NULL DEFAULT current_timestamp(),
   `updated_at` timestamp NULL DEFAULT current_timestamp(),
   `deleted` tinyint(4) DEFAULT 0,
-  -- The office number while the case is live: NULL once deleted, so the
-  -- unique key below holds live cases only.
-  `af_live_num` int(11) GENERATED ALWAYS AS (IF(`deleted` = 0, `af_Num`, NULL)) VIRTUAL,
+  -- 1 when another live case of the year holds the same number (two
+  -- installations numbered apart); the lowest key keeps it. Never synchronised.
+  `af_num_shared` tinyint(1) NOT NULL DEFAULT 0,
+  -- The office number while the case is live: NULL once deleted or shared, so
+  -- the unique key below holds live cases only.
+  `af_live_num` int(11) GENERATED ALWAYS AS (IF(`deleted` = 0 AND `af_num_shared` = 0, `af_Num`, NULL)) VIRTUAL,
   PRIMARY KEY (`af_Id`),
   UNIQUE KEY `affaire_live_num` (`af_live_num`, `af_Anne`),
   KEY `affaire_num_anne` (`af_Num`, `af_Anne`),
@@ -378,6 +381,17 @@ CREATE TABLE `sync_versions` (
   `row_key` varchar(64) NOT NULL,
   `row_digest` binary(20) NOT NULL,
   `doc_digest` binary(20) DEFAULT NULL,
+  PRIMARY KEY (`table_name`, `row_key`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Pulled rows this office's tables refused, kept aside with the reason.
+DROP TABLE IF EXISTS `sync_refused`;
+CREATE TABLE `sync_refused` (
+  `table_name` varchar(64) NOT NULL,
+  `row_key` varchar(64) NOT NULL,
+  `row_json` longtext NOT NULL,
+  `reason` varchar(500) NOT NULL,
+  `refused_at` timestamp NULL DEFAULT current_timestamp(),
   PRIMARY KEY (`table_name`, `row_key`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
