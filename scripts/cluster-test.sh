@@ -10,6 +10,7 @@ command -v rsync >/dev/null || { echo "rsync is not installed: skipped"; exit 77
 dir=$(mktemp -d "${TMPDIR:-/tmp}/maktab-galera.XXXXXX")
 chmod 755 "$dir"
 trap '"$root/scripts/galera-cluster.sh" stop "$dir"; rm -rf "$dir"' EXIT
-eval "$("$root/scripts/galera-cluster.sh" start "$dir")"
+cluster_env=$("$root/scripts/galera-cluster.sh" start "$dir")
+eval "$cluster_env"
 export QT_QPA_PLATFORM=offscreen MAKTAB_BIN_DIR="$build/bin" MAKTAB_TEST_DB_PORT=${MAKTAB_GALERA_PORTS%%,*}
 "$build/tests/bin/tst_synccluster"

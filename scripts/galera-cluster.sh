@@ -29,7 +29,7 @@ start_node() { # node number, extra options
   port=$(cat "$d/port"); gport=$(cat "$d/gport"); ist=$(cat "$d/ist"); sst=$(cat "$d/sst")
   local userarg=()
   [ "$asroot" -eq 1 ] && userarg=(--user=mysql)
-  "$mariadbd" --no-defaults "${userarg[@]}" --datadir="$d/data" --port="$port" --bind-address=127.0.0.1 \
+  TMPDIR="$d/tmp" "$mariadbd" --no-defaults "${userarg[@]}" --datadir="$d/data" --port="$port" --bind-address=127.0.0.1 \
     --socket="$d/mysqld.sock" --tmpdir="$d/tmp" --pid-file="$d/mysqld.pid" --init-file="$dir/init.sql" \
     --log-error="$d/error.log" --max-allowed-packet=64M --innodb-buffer-pool-size=64M \
     --innodb-flush-log-at-trx-commit=0 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
@@ -68,10 +68,12 @@ SQL
     mkdir -p "$d/tmp"
     free_port >"$d/port"; free_port >"$d/gport"; free_port >"$d/ist"; free_port >"$d/sst"
     address="$address$( [ "$n" -gt 1 ] && echo , )127.0.0.1:$(cat "$d/gport")"
+    [ "$asroot" -eq 1 ] && chown -R mysql:mysql "$d"
     if [ ! -d "$d/data/mysql" ]; then
       rm -rf "$d/data"
       userarg=(); [ "$asroot" -eq 1 ] && userarg=(--user=mysql)
-      "$installdb" "${userarg[@]}" --datadir="$d/data" --auth-root-authentication-method=normal \
+      # Its own temporary folder: the caller's may not be writable by the mysql user.
+      TMPDIR="$d/tmp" "$installdb" "${userarg[@]}" --datadir="$d/data" --auth-root-authentication-method=normal \
         --skip-test-db >"$d/install.log" 2>&1 || { cat "$d/install.log" >&2; exit 1; }
     fi
     [ "$asroot" -eq 1 ] && chown -R mysql:mysql "$d"

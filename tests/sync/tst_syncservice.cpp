@@ -191,6 +191,42 @@ private slots:
         QCOMPARE(rows[0].value("v", std::string()), std::string("2"));
     }
 
+    // The web download's cursor is the largest web_received_at the office got:
+    // a change number, so no clock decides what is sent; a time still works.
+    void webDownloadCursorCountsChanges()
+    {
+        const int port = m_service.port();
+        const std::string token = tokenFor(port, "0555");
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(120, 0);
+        const httplib::Headers auth{{"Authorization", "Bearer " + token}};
+        auto upload = [&](const std::string &key) {
+            const std::string rows = Json::array({{{"id", key}, {"name", key}}}).dump();
+            const auto r = client.Post("/api/win_v1/dbtarvel_sync_up", auth,
+                                       "table=clients&arr_json=" + httplib::detail::encode_query_param(rows),
+                                       "application/x-www-form-urlencoded");
+            return r ? r->status : 0;
+        };
+        auto download = [&](const std::string &since) {
+            const auto r = client.Get(("/api/win_v1/dbtarvel_sync_down?table=clients&last_sync=" +
+                                       httplib::detail::encode_query_param(since)).c_str(), auth);
+            return r && r->status == 200 ? Json::parse(r->body, nullptr, false) : Json();
+        };
+        QCOMPARE(upload("c1"), 200);
+        QCOMPARE(upload("c2"), 200);
+        const Json all = download("");
+        QCOMPARE(int(all.size()), 2);
+        std::string cursor;
+        for (const Json &row : all)
+            cursor = std::max(cursor, row.value("web_received_at", std::string()));
+        QCOMPARE(int(download(cursor).size()), 0);
+        QCOMPARE(upload("c3"), 200);
+        const Json next = download(cursor);
+        QCOMPARE(int(next.size()), 1);
+        QCOMPARE(next[0].value("id", std::string()), std::string("c3"));
+        QCOMPARE(int(download("2000-01-01 00:00:00").size()), 3);
+    }
+
     // Conflicts are run again after a pause, then answered 503 with a reason.
     void retriesConflictsThenAnswersBusy()
     {

@@ -34,30 +34,6 @@ std::optional<qint64> ownDevice(const QSqlDatabase &db, qint64 account, const st
     return std::nullopt;
 }
 
-// A pull cursor is opaque to the offices, which keep it as a time: the
-// account's change number N is written as N seconds after 3000-01-01, beyond
-// any real stamp; a real time is the cursor of an older version.
-const QDateTime kCursorEpoch(QDate(3000, 1, 1), QTime(0, 0));
-
-struct ChangeCursor {
-    qint64 seq = 0;
-    QString time; // an older version's cursor
-};
-
-std::optional<ChangeCursor> readCursor(const QString &text)
-{
-    if (text.isEmpty())
-        return ChangeCursor{};
-    const QDateTime t = QDateTime::fromString(text, kTimeFormat);
-    if (!t.isValid())
-        return std::nullopt;
-    if (t >= kCursorEpoch)
-        return ChangeCursor{kCursorEpoch.secsTo(t), {}};
-    return ChangeCursor{0, text};
-}
-
-QString cursorText(qint64 seq) { return kCursorEpoch.addSecs(seq).toString(kTimeFormat); }
-
 QString validTime(const std::string &text)
 {
     const QString t = QString::fromStdString(text);
@@ -189,10 +165,7 @@ void push(const httplib::Request &request, httplib::Response &response, qint64 a
         // account commit in the order of their numbers (the counter row is
         // theirs until commit, and a cluster lets only one of two such writers
         // through), so a pull that saw number N has seen every change up to N.
-        run(db, QStringLiteral("INSERT INTO account_changes (account_id, seq) VALUES (?, 1) "
-                               "ON DUPLICATE KEY UPDATE seq = seq + 1"), {account});
-        QSqlQuery number = run(db, QStringLiteral("SELECT seq FROM account_changes WHERE account_id = ?"), {account});
-        const qint64 seq = number.next() ? number.value(0).toLongLong() : 0;
+        const qint64 seq = nextChange(db, account);
         for (const TablePart &part : parts) {
             storeRows(db, account, *device, seq, part.table, part.rows);
             storeDeletions(db, account, *device, seq, part.table, part.deletions);
@@ -219,8 +192,7 @@ void pull(const httplib::Request &request, httplib::Response &response, qint64 a
     QSqlQuery q;
     qint64 latest = 0;
     inTransaction(db, [&] {
-        QSqlQuery number = run(db, QStringLiteral("SELECT seq FROM account_changes WHERE account_id = ?"), {account});
-        latest = number.next() ? number.value(0).toLongLong() : 0;
+        latest = lastChange(db, account);
         // A first pull (no cursor) brings everything, this device's own rows too:
         // a reinstalled computer gets its data back. A cursor of an older
         // version of the service was a time on its clock.

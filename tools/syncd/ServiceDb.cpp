@@ -1,5 +1,6 @@
 #include "ServiceDb.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -87,6 +88,8 @@ const char *const kSchema[] = {
     " PRIMARY KEY (account_id, table_name, row_key),"
     " KEY websync_rows_received (account_id, table_name, received_at)"
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "ALTER TABLE websync_rows ADD COLUMN IF NOT EXISTS seq BIGINT NOT NULL DEFAULT 0",
+    "CREATE INDEX IF NOT EXISTS websync_rows_seq ON websync_rows (account_id, table_name, seq)",
     "CREATE TABLE IF NOT EXISTS websync_stamps ("
     " account_id BIGINT NOT NULL PRIMARY KEY, last_sync DATETIME NOT NULL"
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
@@ -316,6 +319,38 @@ void inTransaction(QSqlDatabase &db, const std::function<void()> &work, int atte
             throw;
         }
     }
+}
+
+namespace {
+const QDateTime kCursorEpoch(QDate(3000, 1, 1), QTime(0, 0));
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+} // namespace
+
+std::optional<ChangeCursor> readCursor(const QString &text)
+{
+    if (text.isEmpty())
+        return ChangeCursor{};
+    const QDateTime t = QDateTime::fromString(text, kTimeFormat);
+    if (!t.isValid())
+        return std::nullopt;
+    if (t >= kCursorEpoch)
+        return ChangeCursor{kCursorEpoch.secsTo(t), {}};
+    return ChangeCursor{0, text};
+}
+
+QString cursorText(qint64 seq) { return kCursorEpoch.addSecs(seq).toString(kTimeFormat); }
+
+qint64 nextChange(const QSqlDatabase &db, qint64 account)
+{
+    run(db, QStringLiteral("INSERT INTO account_changes (account_id, seq) VALUES (?, 1) ON DUPLICATE KEY UPDATE seq = seq + 1"),
+        {account});
+    return lastChange(db, account);
+}
+
+qint64 lastChange(const QSqlDatabase &db, qint64 account)
+{
+    QSqlQuery q = run(db, QStringLiteral("SELECT seq FROM account_changes WHERE account_id = ?"), {account});
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 void ensureSchema()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace syncd {
@@ -65,5 +66,23 @@ QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantLi
 // database aborts it for a conflict, at most `attempts` times; then throws Busy.
 // Other errors roll back and pass through.
 void inTransaction(QSqlDatabase &db, const std::function<void()> &work, int attempts = 6);
+
+// Pull cursors are opaque to the offices, which keep them as times: the
+// account's change number N is written as N seconds after 3000-01-01, beyond
+// any real stamp; a real time is the cursor of an older version.
+struct ChangeCursor {
+    qint64 seq = 0;
+    QString time; // an older version's cursor
+};
+std::optional<ChangeCursor> readCursor(const QString &text); // nothing: not a time
+QString cursorText(qint64 seq);
+
+// Inside a transaction that changes the account's rows: the account's next
+// change number. Writers of one account commit in the order of their numbers
+// (the counter row is theirs until commit, and a cluster lets only one of two
+// such writers through), so a reader that saw number N has seen every change up to N.
+qint64 nextChange(const QSqlDatabase &db, qint64 account);
+// The account's last committed change number as the transaction sees it.
+qint64 lastChange(const QSqlDatabase &db, qint64 account);
 
 } // namespace syncd

@@ -4,14 +4,12 @@
 #include "ServiceDb.h"
 #include "SyncServer.h"
 
-#include <QDateTime>
 
 namespace syncd {
 
 namespace {
 
 const char kPrefix[] = "/api/win_v1";
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The web tables an office may send, the only names stored.
 bool isWebTable(const std::string &t)
@@ -77,12 +75,13 @@ void upload(const httplib::Request &request, httplib::Response &response, const 
         QSqlDatabase db = threadDb();
         // A batch is stored whole or not at all.
         inTransaction(db, [&] {
+            const qint64 seq = nextChange(db, account);
             for (const Json &row : rows)
                 run(db,
-                    QStringLiteral("INSERT INTO websync_rows (account_id, table_name, row_key, row_json, received_at) "
-                                   "VALUES (?, ?, ?, ?, NOW(6)) ON DUPLICATE KEY UPDATE row_json = VALUES(row_json), "
-                                   "received_at = VALUES(received_at)"),
-                    {account, QString::fromStdString(table), rowKey(row), QString::fromStdString(row.dump())});
+                    QStringLiteral("INSERT INTO websync_rows (account_id, table_name, row_key, row_json, received_at, seq) "
+                                   "VALUES (?, ?, ?, ?, NOW(6), ?) ON DUPLICATE KEY UPDATE row_json = VALUES(row_json), "
+                                   "received_at = VALUES(received_at), seq = VALUES(seq)"),
+                    {account, QString::fromStdString(table), rowKey(row), QString::fromStdString(row.dump()), seq});
         });
         replyJson(response, Json{{"status", "ok"}, {"table", table}, {"count", rows.size()}});
     });
@@ -96,22 +95,32 @@ void download(const httplib::Request &request, httplib::Response &response)
             replyError(response, 400, "unknown table");
             return;
         }
+        // The office sends back the largest web_received_at it got (a change
+        // number, see readCursor), or a time of its own as older versions did.
         const QString since = QString::fromStdString(request.get_param_value("last_sync"));
-        const QDateTime t = QDateTime::fromString(since, kTimeFormat);
+        const std::optional<ChangeCursor> cursor = readCursor(since);
+        const bool byChange = cursor && !since.isEmpty() && cursor->time.isEmpty();
         QSqlDatabase db = threadDb();
-        QSqlQuery q = run(db,
-                          QStringLiteral("SELECT row_json, DATE_FORMAT(received_at, '%Y-%m-%d %H:%i:%s') FROM websync_rows "
-                                         "WHERE account_id = ? AND table_name = ? AND received_at > ? "
-                                         "ORDER BY received_at, row_key"),
-                          {account, QString::fromStdString(table),
-                           t.isValid() ? since : QStringLiteral("1000-01-01 00:00:00")});
+        QSqlQuery q;
+        inTransaction(db, [&] {
+            const qint64 latest = lastChange(db, account);
+            const QString select = QStringLiteral("SELECT row_json, seq FROM websync_rows WHERE account_id = ? AND table_name = ? "
+                                                  "AND seq <= ? AND ");
+            if (byChange)
+                q = run(db, select + QStringLiteral("seq > ? ORDER BY seq, row_key"),
+                        {account, QString::fromStdString(table), latest, cursor->seq});
+            else
+                q = run(db, select + QStringLiteral("received_at > ? ORDER BY seq, received_at, row_key"),
+                        {account, QString::fromStdString(table), latest,
+                         cursor && !cursor->time.isEmpty() ? cursor->time : QStringLiteral("1000-01-01 00:00:00")});
+        });
         Json out = Json::array();
         while (q.next()) {
             Json row = parseBounded(q.value(0).toString().toStdString());
             if (!row.is_object())
                 continue;
             // The service's own member comes last; the office never copies it.
-            row["web_received_at"] = q.value(1).toString().toStdString();
+            row["web_received_at"] = cursorText(q.value(1).toLongLong()).toStdString();
             out.push_back(std::move(row));
         }
         replyJson(response, out);
