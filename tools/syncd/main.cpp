@@ -14,13 +14,14 @@ namespace {
 
 const char kUsage[] =
     "maktab-syncd [--listen ADDRESS] [--port N] [--cert FILE --key FILE]\n"
-    "             [--db-host H] [--db-port P] [--db-user U] [--db-password-file F] [--db-name D]\n"
+    "             [--db-host H[:P][,H2[:P2]...]] [--db-port P] [--db-user U] [--db-password-file F] [--db-name D]\n"
     "             [--max-per-address N] [--header-timeout S] [--token-days D]\n"
     "Serves the office synchronisation protocol; HTTPS when --cert and --key are given.\n"
     "A caller address holds at most N connections (32), sends a request's headers\n"
     "within S seconds (10), and a token lasts D days (90) after it was last used.\n"
     "--port 0 takes any free port. The database password may also come from\n"
-    "MAKTAB_SYNCD_DB_PASSWORD. Prints \"listening on PORT\" once ready.\n";
+    "MAKTAB_SYNCD_DB_PASSWORD. Several database nodes (a cluster): tried in turn, moved\n"
+    "from when one is lost or not synced. Prints \"listening on PORT\" once ready.\n";
 
 } // namespace
 
