@@ -13,6 +13,7 @@
 #include "admin/OfficeNetworkPanel.h"
 #include "admin/SettingsStore.h"
 #include "admin/TADD_USER.h"
+#include "admin/WebServerPage.h"
 #include "agenda/THolidaysPage.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
@@ -226,6 +227,7 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
     m_pages->addTab(network, QStringLiteral("شبكة المكتب"));
     m_holidays = new THolidaysPage(m_data);
     m_pages->addTab(m_holidays, QStringLiteral("التقويم والعطل"));
+    m_pages->addTab(new WebServerPage(m_data, this), QStringLiteral("سرفر الويب"));
     (new QVBoxLayout(this))->addWidget(m_pages);
 
     m_pages->setCurrentIndex(0);

@@ -68,7 +68,8 @@ TFBureaux::TFBureaux(TFData &data, QWidget *parent)
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(kCaption);
     m_data.GS_NOM = QStringLiteral("TARVELOMAD");
-    m_data.BaseURL = QStringLiteral("http://127.0.0.1:8080/api/win_v1");
+    // The older web synchronisation's server: empty (nothing runs) until set on the settings' server page.
+    m_data.BaseURL = m_data.config().value(QStringLiteral("WebSyncAddress")).toString();
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));

@@ -4,6 +4,7 @@
 #include "core/DbError.h"
 #include "core/TFData.h"
 #include "sync/WebSyncClient.h"
+#include "ui/Prompter.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -120,11 +121,21 @@ bool TSync_Web::UpDownData()
         appendLog(QStringLiteral("خطا في تحديث البيانات(") + e.message() + QLatin1Char(')'));
         return false;
     }
+    // An office that never set up its web server: nothing is read, nothing is sent.
+    if (m_data.BaseURL.isEmpty() || token.isEmpty())
+        return false;
+    return startWorker(token, [](WebSync &sync) { sync.UpDownData(); });
+}
+
+bool TSync_Web::startWorker(const QString &token, std::function<void(WebSync &)> job)
+{
     m_start->setEnabled(false);
     const DbParams params = m_data.connectionParams();
     const QString base = m_data.BaseURL;
     const WebSyncReport rep = report();
-    m_worker = QThread::create([params, base, token, rep] {
+    // The worker's own connection: the triggers switch it turns off never
+    // touches the connection the windows save through.
+    m_worker = QThread::create([params, base, token, rep, job] {
         const QString name = QStringLiteral("websync_%1").arg(g_workerConnections.fetchAndAddRelaxed(1));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
@@ -132,7 +143,8 @@ bool TSync_Web::UpDownData()
             if (db.open()) {
                 QSqlQuery(db).exec(QStringLiteral("SET NAMES utf8mb4"));
                 WebSyncClient client(base, token);
-                WebSync(db, client, rep).UpDownData();
+                WebSync sync(db, client, rep);
+                job(sync);
                 db.close();
             } else {
                 rep.log(QStringLiteral("خطا في تحديث البيانات(") + db.lastError().text() + QLatin1Char(')'));
@@ -160,24 +172,23 @@ void TSync_Web::startClicked()
 {
     if (isRunning())
         return;
-    m_start->setEnabled(false);
+    QString token;
+    try {
+        token = m_data.GetAccessToken();
+    } catch (const DbError &) {
+    }
+    if (m_data.BaseURL.isEmpty() || token.isEmpty()) {
+        prompter().error(this, windowTitle(),
+                         QStringLiteral("لم يُضبط عنوان سرفر الويب ورمز الدخول بعد. أدخلهما في صفحة «سرفر الويب» من نافذة الإعدادات."));
+        return;
+    }
     WebSyncChoice choice;
     choice.downDocuments = m_downDocs->isChecked();
     choice.downData = m_downData->isChecked();
     choice.recheckAll = m_recheck->isChecked();
     choice.upDocuments = m_upDocs->isChecked();
     choice.upData = m_upData->isChecked();
-    try {
-        WebSyncClient client(m_data.BaseURL, m_data.GetAccessToken());
-        WebSync(m_data.db(), client, {[this](const QString &l) { appendLog(l); },
-                                      [this](int max) { m_progress->setMaximum(max); },
-                                      [this](int pos) { m_progress->setValue(pos); }})
-            .manualRun(choice);
-    } catch (const DbError &e) {
-        appendLog(QStringLiteral("except : ID =") + e.message());
-    }
-    m_start->setEnabled(true);
-    emit runFinished();
+    startWorker(token, [choice](WebSync &sync) { sync.manualRun(choice); });
 }
 
 } // namespace maktab

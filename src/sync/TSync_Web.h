@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -50,6 +51,8 @@ signals:
 
 private:
     void startClicked();
+    // Runs `job` on a worker thread with a connection of its own.
+    bool startWorker(const QString &token, std::function<void(WebSync &)> job);
     WebSyncReport report();
     void appendLog(const QString &line);
 

@@ -3,6 +3,7 @@
 #include "core/Dates.h"
 #include "core/DbError.h"
 #include "core/Sql.h"
+#include "sync/SyncTables.h"
 #include "sync/WebSyncClient.h"
 
 #include <QElapsedTimer>
@@ -219,44 +220,54 @@ void WebSync::log(const QString &line) const
 
 bool WebSync::Sync_table_up(const QString &table, const QString &time, int batch, const QString &web)
 {
-    QSqlQuery q = sql::exec(m_db, uploadSelect(table) + QStringLiteral(" where updated_at > ?"),
-                            {time.isEmpty() ? kZeroTime : time});
-    const QSqlRecord rec = q.record();
-    std::vector<json> rows;
-    while (q.next()) {
-        json row = json::object();
-        for (int i = 0; i < rec.count(); ++i)
-            row[rec.fieldName(i).toStdString()] = jsonValue(q.value(i));
-        rows.push_back(std::move(row));
-    }
-    const int count = int(rows.size());
+    const QString since = time.isEmpty() ? kZeroTime : time;
+    const std::string_view k = sync::keyOf(table.toStdString());
+    const QString key = QLatin1Char('`') + QString::fromLatin1(k.data(), qsizetype(k.size())) + QLatin1Char('`');
+    const int count = sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE updated_at > ?").arg(table), {since}).toInt();
     if (m_report.progressMax)
         m_report.progressMax(count);
     if (m_report.progressPos)
         m_report.progressPos(0);
-    auto send = [&](int from, int to) {
-        json arr = json::array();
-        for (int i = from; i < to; ++i)
-            arr.push_back(rows[size_t(i)]);
-        QString error;
-        if (m_client.upload(web, QByteArray::fromStdString(arr.dump()), &error))
-            return true;
-        log(QStringLiteral("خطا في رفع سجلات الجدول <") + web + QStringLiteral("> : ") + error);
-        return false;
-    };
-    if (count < batch) {
-        if (!send(0, count))
-            return false;
-    } else {
-        for (int from = 0; from < count; from += batch) {
-            const int to = std::min(from + batch, count);
-            if (!send(from, to))
-                return false;
-            if (m_report.progressPos)
-                m_report.progressPos(to);
+    // Read and sent one batch at a time, in (stamp, key) order: memory holds a batch, never the table.
+    QVariant lastStamp, lastKey;
+    int sent = 0;
+    for (bool first = true;; first = false) {
+        QString filter = QStringLiteral(" where updated_at > ?");
+        QVariantList values{since};
+        if (!first) {
+            filter += QStringLiteral(" AND (updated_at > ? OR (updated_at = ? AND %1 > ?))").arg(key);
+            values << lastStamp << lastStamp << lastKey;
         }
+        QSqlQuery q = sql::exec(m_db, uploadSelect(table) + filter + QStringLiteral(" ORDER BY updated_at, %1 LIMIT %2").arg(key).arg(batch),
+                                values);
+        const QSqlRecord rec = q.record();
+        const int stampAt = rec.indexOf(QStringLiteral("updated_at"));
+        const int keyAt = rec.indexOf(QString::fromLatin1(k.data(), qsizetype(k.size())));
+        json arr = json::array();
+        while (q.next()) {
+            json row = json::object();
+            for (int i = 0; i < rec.count(); ++i)
+                row[rec.fieldName(i).toStdString()] = jsonValue(q.value(i));
+            arr.push_back(std::move(row));
+            lastStamp = q.value(stampAt);
+            lastKey = q.value(keyAt);
+        }
+        const int rows = int(arr.size());
+        // A table without changes still sends its one empty batch.
+        if (rows == 0 && !first)
+            break;
+        QString error;
+        if (!m_client.upload(web, QByteArray::fromStdString(arr.dump()), &error)) {
+            log(QStringLiteral("خطا في رفع سجلات الجدول <") + web + QStringLiteral("> : ") + error);
+            return false;
+        }
+        sent += rows;
+        if (m_report.progressPos && count >= batch)
+            m_report.progressPos(sent);
+        if (rows < batch)
+            break;
     }
-    log(QStringLiteral("تم الإنتهاء من رفع   ") + QString::number(count) + QStringLiteral(" سجل من الجدول <") + table
+    log(QStringLiteral("تم الإنتهاء من رفع   ") + QString::number(sent) + QStringLiteral(" سجل من الجدول <") + table
         + QLatin1Char('>'));
     return true;
 }
@@ -371,22 +382,31 @@ void WebSync::UpDownData()
         QElapsedTimer timer;
         timer.start();
         try {
+            // A failed request ends the run: the next one starts over, having cost one request.
             upOk = true;
             for (const QString &t : scheduledUploads())
-                upOk = Sync_table_up(t, up, kDataBatch, webTable(t)) && upOk;
+                if (!Sync_table_up(t, up, kDataBatch, webTable(t))) {
+                    upOk = false;
+                    break;
+                }
             log(QStringLiteral("إنتهت عملية النقل .......................(") + elapsed(timer) + QLatin1Char(')'));
         } catch (const DbError &e) {
             upOk = false;
             log(QStringLiteral("خطا في تحديث البيانات(") + e.message() + QLatin1Char(')'));
             throw;
         }
+        if (!upOk)
+            return; // nothing was switched off yet; no time moves
         log(kDownStart);
         setTriggers(false);
         timer.restart();
         try {
             downOk = true;
             for (const QString &t : scheduledDownloads())
-                downOk = Sync_table_down(down, t, webTable(t)) && downOk;
+                if (!Sync_table_down(down, t, webTable(t))) {
+                    downOk = false;
+                    break;
+                }
             log(QStringLiteral("إنتهت عملية جلب البيانات...................(") + elapsed(timer) + QLatin1Char(')'));
         } catch (const DbError &e) {
             downOk = false;

@@ -4,6 +4,7 @@
 #include "ServiceDb.h"
 #include "SyncServer.h"
 #include "support/Screenshot.h"
+#include "support/ScriptedPrompter.h"
 #include "sync/TSync_Web.h"
 #include "sync/WebSync.h"
 #include "sync/WebSyncClient.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QtTest>
 #include <httplib.h>
+#include <atomic>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -132,6 +134,9 @@ private slots:
     void failingRunResetsTriggers_data();
     void failingRunResetsTriggers();
     void scheduledRunsNeverOverlap();
+    void nothingRunsUntilConfigured_data();
+    void nothingRunsUntilConfigured();
+    void failedRunCostsOneRequest();
     void calendarFeedIsPrivate();
 
 private:
@@ -268,6 +273,7 @@ void TstWebSync::recheckResendsEverything()
         window.checkRecheck()->setChecked(recheck);
         window.logView()->clear();
         window.startButton()->click();
+        window.waitForRun();
         QVERIFY(window.startButton()->isEnabled());
     };
     // Downloads come before uploads: the first run finds nothing on the web yet.
@@ -335,6 +341,74 @@ void TstWebSync::scheduledRunsNeverOverlap()
     QCOMPARE(m_service->batches("clients"), QList<int>{1});
     QVERIFY(logOf(window).contains(QStringLiteral("تم تحميل 1 سجل من الجدول <client>")));
     QVERIFY(!office.value(QStringLiteral("SELECT last_sync_down FROM bureau WHERE id = 1")).isNull());
+}
+
+// An office that never set its web server's address or token: the schedule
+// reads and sends nothing; the manual run is refused in Arabic.
+void TstWebSync::nothingRunsUntilConfigured_data()
+{
+    QTest::addColumn<bool>("address");
+    QTest::addColumn<bool>("token");
+    QTest::newRow("neither") << false << false;
+    QTest::newRow("address only") << true << false;
+    QTest::newRow("token only") << false << true;
+}
+
+void TstWebSync::nothingRunsUntilConfigured()
+{
+    QFETCH(bool, address);
+    QFETCH(bool, token);
+    test::Office office;
+    office.client(QStringLiteral("بن علي"));
+    if (token)
+        sql::exec(office.db, QStringLiteral("UPDATE bureau SET access_token = ? WHERE id = 1"), {m_service->newToken()});
+    office.data->BaseURL = address ? m_service->baseUrl() : QString();
+    const QVariant stamped = office.value(QStringLiteral("SELECT last_sync_up FROM bureau WHERE id = 1"));
+    TSync_Web window(*office.data);
+    m_service->batches({});
+    QVERIFY(!window.UpDownData());
+    QVERIFY(!window.isRunning());
+    test::ScriptedPrompter prompter;
+    window.checkUpData()->setChecked(true);
+    window.startButton()->click();
+    window.waitForRun();
+    QCOMPARE(prompter.messages(),
+             QStringList{QStringLiteral("لم يُضبط عنوان سرفر الويب ورمز الدخول بعد. أدخلهما في صفحة «سرفر الويب» من نافذة الإعدادات.")});
+    QVERIFY(m_service->batches("clients").isEmpty());
+    QCOMPARE(office.value(QStringLiteral("SELECT last_sync_up FROM bureau WHERE id = 1")), stamped);
+}
+
+// A server that refuses every request: a run costs one request and moves no time.
+void TstWebSync::failedRunCostsOneRequest()
+{
+    test::Office office;
+    sql::exec(office.db, QStringLiteral("INSERT INTO client (Cl_Nom, Cl_Prenom) SELECT CONCAT('c', seq), '' FROM seq_1_to_250"));
+    sql::exec(office.db, QStringLiteral("UPDATE bureau SET access_token = 'T' WHERE id = 1"));
+    const QVariant up = office.value(QStringLiteral("SELECT last_sync_up FROM bureau WHERE id = 1"));
+    const QVariant down = office.value(QStringLiteral("SELECT last_sync_down FROM bureau WHERE id = 1"));
+    httplib::Server refusing;
+    std::atomic<int> requests{0};
+    refusing.Post(".*", [&](const httplib::Request &, httplib::Response &res) {
+        ++requests;
+        res.status = 500;
+    });
+    refusing.Get(".*", [&](const httplib::Request &, httplib::Response &res) {
+        ++requests;
+        res.status = 500;
+    });
+    const int port = refusing.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { refusing.listen_after_bind(); });
+    office.data->BaseURL = QStringLiteral("http://127.0.0.1:%1/api/win_v1").arg(port);
+    {
+        TSync_Web window(*office.data);
+        QVERIFY(window.UpDownData());
+        window.waitForRun();
+    }
+    refusing.stop();
+    serving.join();
+    QCOMPARE(requests.load(), 1);
+    QCOMPARE(office.value(QStringLiteral("SELECT last_sync_up FROM bureau WHERE id = 1")), up);
+    QCOMPARE(office.value(QStringLiteral("SELECT last_sync_down FROM bureau WHERE id = 1")), down);
 }
 
 void TstWebSync::calendarFeedIsPrivate()
