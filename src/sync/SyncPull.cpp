@@ -125,7 +125,8 @@ void TQoSyncClient::applyPulledRows(const QString &table, const std::vector<cons
             while (d.next())
                 deletedHere.insert(d.value(0).toString());
         }
-        QStringList applied;
+        QStringList applied, freshKeys;
+        std::vector<const Json *> fresh;
         for (size_t i = from; i < to; ++i) {
             const QString k = jsonStr(*rows[i], key.c_str());
             if (deletedHere.contains(k))
@@ -135,6 +136,11 @@ void TQoSyncClient::applyPulledRows(const QString &table, const std::vector<cons
             if (mine != local.end() && !sameAsRemembered(remembered, *mine)
                 && mine->updatedAt >= jsonStr(*rows[i], "updated_at").toStdString())
                 continue;
+            if (mine == local.end() && !k.isEmpty()) {
+                fresh.push_back(rows[i]);
+                freshKeys << k;
+                continue;
+            }
             const QString refusal = writeRow(table, *rows[i], mine != local.end());
             if (!refusal.isEmpty()) {
                 keepAside(table, k, *rows[i], refusal);
@@ -142,6 +148,17 @@ void TQoSyncClient::applyPulledRows(const QString &table, const std::vector<cons
             }
             if (!k.isEmpty())
                 applied << k;
+        }
+        if (insertTogether(table, fresh)) {
+            applied << freshKeys;
+        } else {
+            for (size_t f = 0; f < fresh.size(); ++f) {
+                const QString refusal = writeRow(table, *fresh[f], false);
+                if (!refusal.isEmpty())
+                    keepAside(table, freshKeys[qsizetype(f)], *fresh[f], refusal);
+                else
+                    applied << freshKeys[qsizetype(f)];
+            }
         }
         rememberVersions(m_db, table, localRows(m_db, table, applied));
         if (!applied.isEmpty()) {
@@ -189,15 +206,12 @@ QStringList TQoSyncClient::tableColumns(const QString &table)
     return *it;
 }
 
-QString TQoSyncClient::writeRow(const QString &table, const Json &row, bool exists)
+void TQoSyncClient::columnsOf(const QString &table, const Json &row, QStringList &columns, QVariantList &values, QVariant &key)
 {
     // Only the table's own columns, in the table's own spelling, ever reach the statement.
     const QStringList own = tableColumns(table);
     const std::string_view keyName = keyOf(table.toStdString());
     const QString keyColumn = QString::fromLatin1(keyName.data(), qsizetype(keyName.size()));
-    QStringList columns;
-    QVariantList values;
-    QVariant key;
     for (const auto &[member, value] : row.items()) {
         const QString name = QString::fromStdString(member);
         if (name.compare(QLatin1String("owner_id"), Qt::CaseInsensitive) == 0)
@@ -211,6 +225,49 @@ QString TQoSyncClient::writeRow(const QString &table, const Json &row, bool exis
         if (match->compare(keyColumn, Qt::CaseInsensitive) == 0)
             key = values.last();
     }
+}
+
+bool TQoSyncClient::insertTogether(const QString &table, const std::vector<const Json *> &rows)
+{
+    // New rows of one shape go in one statement; any refusal sends them one by one.
+    if (rows.size() < 2)
+        return false;
+    QStringList columns;
+    QVariantList values;
+    for (const Json *row : rows) {
+        QStringList c;
+        QVariant key;
+        columnsOf(table, *row, c, values, key);
+        if (key.isNull() || c.isEmpty() || (!columns.isEmpty() && c != columns))
+            return false;
+        columns = c;
+    }
+    QStringList names;
+    for (const QString &c : columns)
+        names << quoted(c);
+    const QString one = QLatin1Char('(') + marks(columns.size()) + QLatin1Char(')');
+    QString text = QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ");
+    for (size_t i = 0; i < rows.size(); ++i)
+        text += (i ? QStringLiteral(",") : QString()) + one;
+    QSqlQuery q(m_db);
+    must(q, q.prepare(text));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (q.exec())
+        return true;
+    if (!refusedForItsValues(q.lastError()))
+        throw SyncError(QStringLiteral("تعذّر العمل على قاعدة البيانات المحلية أثناء المزامنة."), q.lastError().text().trimmed());
+    return false;
+}
+
+QString TQoSyncClient::writeRow(const QString &table, const Json &row, bool exists)
+{
+    const std::string_view keyName = keyOf(table.toStdString());
+    const QString keyColumn = QString::fromLatin1(keyName.data(), qsizetype(keyName.size()));
+    QStringList columns;
+    QVariantList values;
+    QVariant key;
+    columnsOf(table, row, columns, values, key);
     if (columns.isEmpty())
         return {};
     if (key.isNull())

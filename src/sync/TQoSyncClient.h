@@ -125,6 +125,9 @@ private:
     void applyPulledRows(const QString &table, const std::vector<const Json *> &rows);
     // Writes a pulled row by its key; the database's reason when its values are refused.
     QString writeRow(const QString &table, const Json &row, bool exists);
+    // Pulled new rows of one shape in one statement; false when not (or refused).
+    bool insertTogether(const QString &table, const std::vector<const Json *> &rows);
+    void columnsOf(const QString &table, const Json &row, QStringList &columns, QVariantList &values, QVariant &key);
     void keepAside(const QString &table, const QString &key, const Json &row, const QString &reason);
 
     QSqlDatabase m_db;
