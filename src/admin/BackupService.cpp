@@ -2,6 +2,7 @@
 
 #include "admin/BackupCipher.h"
 #include "admin/DumpReader.h"
+#include "core/DbConnectOptions.h"
 #include "core/PrivateDirs.h"
 #include "core/TextCut.h"
 #include "db/OfficeRepair.h"
@@ -93,17 +94,24 @@ QString tableSum(const QSqlDatabase &db, const QString &schema, const QString &t
     return QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
 }
 
-// Writes the password into a private option file for the server programs.
-bool writeOptionFile(QTemporaryFile &file, const QString &password)
+// Writes the password into a private option file for the server programs,
+// with the same TLS check as the application's own connections.
+bool writeOptionFile(QTemporaryFile &file, const DbParams &params)
 {
+    restrictAuthenticationPlugins();
     file.setFileTemplate(privateTempDir() + QStringLiteral("/maktab-client-XXXXXX.cnf"));
     if (!file.open())
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QString escaped = password;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    file.write("[client]\npassword=\"" + escaped.toUtf8() + "\"\n");
+    auto quoted = [](QString v) {
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        v.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        return "\"" + v.toUtf8() + "\"";
+    };
+    file.write("[client]\npassword=" + quoted(params.password) + "\n");
+    const QString ca = officeCaFile(params);
+    if (!ca.isEmpty())
+        file.write("ssl-ca=" + quoted(ca) + "\n");
     file.flush();
     file.close();
     return true;
@@ -232,7 +240,7 @@ BackupResult BackupService::runProgram(const QString &program, const QStringList
         return r;
     }
     QTemporaryFile options;
-    if (!writeOptionFile(options, m_params.password)) {
+    if (!writeOptionFile(options, m_params)) {
         r.failure = BackupResult::Failure::File;
         r.detail = options.errorString();
         return r;

@@ -1,5 +1,6 @@
 #include "cli/SyncCommands.h"
 
+#include "core/DbConnectOptions.h"
 #include "sync/TQoSyncClient.h"
 
 #include <QFile>
@@ -22,11 +23,7 @@ public:
     explicit Connection(const DbParams &p)
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
-        m_db.setHostName(p.host);
-        m_db.setPort(p.port);
-        m_db.setUserName(p.user);
-        m_db.setPassword(p.password);
-        m_db.setDatabaseName(p.database);
+        setOfficeParams(m_db, p, 10);
         if (m_db.open())
             QSqlQuery(m_db).exec(QStringLiteral("SET NAMES utf8mb4"));
     }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -31,6 +32,22 @@ QString defaultIniPath()
     QDir().mkpath(cfg);
     return cfg + QStringLiteral("/maktab.ini");
 }
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A settings file that holds a password: readable by its owner only. Made empty
+// and private before the first write (later writes keep the mode of the file).
+void makePrivate(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+        QDir().mkpath(fi.absolutePath());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            f.setPermissions(kOwnerOnly);
+    } else if ((fi.permissions() & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0) {
+        QFile::setPermissions(path, kOwnerOnly);
+    }
+}
 } // namespace
 
 Config::Config(const QString &root)
@@ -48,10 +65,13 @@ Config::~Config() = default;
 
 std::unique_ptr<QSettings> Config::store(const QString &name) const
 {
-    if (!m_root.isEmpty())
-        return std::make_unique<QSettings>(m_root + QLatin1Char('/') + name + QStringLiteral(".conf"),
-                                           QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, name);
+    auto s = !m_root.isEmpty() ? std::make_unique<QSettings>(m_root + QLatin1Char('/') + name + QStringLiteral(".conf"),
+                                                             QSettings::IniFormat)
+                               : std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, name);
+    // The server store holds the office database password.
+    if (name == kServerStore)
+        makePrivate(s->fileName());
+    return s;
 }
 
 bool Config::serverStoreExists() const
@@ -126,7 +146,36 @@ DbParams Config::dbParams() const
     p.user = dbUser();
     p.password = dbPassword();
     p.database = databaseName();
+    if (QFile::exists(serverCertificateFile()))
+        p.serverCertificate = serverCertificateFile();
     return p;
+}
+
+QString Config::serverCertificateFile() const
+{
+    const QString folder = !m_root.isEmpty()
+                               ? m_root
+                               : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                     + QStringLiteral("/maktab");
+    return folder + QStringLiteral("/office-server.pem");
+}
+
+QByteArray Config::serverCertificate() const
+{
+    QFile f(serverCertificateFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Config::setServerCertificate(const QByteArray &pem)
+{
+    const QString path = serverCertificateFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(kOwnerOnly);
+    f.write(pem);
+    return f.commit();
 }
 
 QString Config::iniPath() const { return m_iniPath; }

@@ -112,7 +112,7 @@ QString TFData::Get_lien_Affaire(const QString &ID) const
         throw DbError(QStringLiteral("no case with key %1").arg(ID));
     const QString folder = docs + QDir::separator() + q.value(0).toString() + QLatin1Char('_')
                            + q.value(1).toString();
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     return QDir::toNativeSeparators(folder);
 }
 

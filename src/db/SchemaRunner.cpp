@@ -211,11 +211,9 @@ CreateOutcome createOfficeDatabase(const DbParams &params, QString *message)
     CreateOutcome outcome = CreateOutcome::Failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conn);
-        db.setHostName(params.host);
-        db.setPort(params.port);
-        db.setUserName(params.user);
-        db.setPassword(params.password);
-        db.setConnectOptions(officeConnectOptions(params.host));
+        DbParams server = params;
+        server.database.clear();
+        setOfficeParams(db, server);
         if (!db.open()) {
             if (message)
                 *message = db.lastError().text().trimmed();

@@ -1,5 +1,7 @@
 #include "db/ScopedConnection.h"
 
+#include "core/DbConnectOptions.h"
+
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,12 +16,9 @@ ScopedConnection::ScopedConnection(const DbParams &params, const QString &databa
     : m_name(QStringLiteral("maktab_scoped_%1").arg(g_connections.fetchAndAddRelaxed(1)))
 {
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
-    d.setHostName(params.host);
-    d.setPort(params.port);
-    d.setUserName(params.user);
-    d.setPassword(params.password);
-    d.setDatabaseName(database);
-    d.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+    DbParams p = params;
+    p.database = database;
+    setOfficeParams(d, p, 10);
     if (!d.open()) {
         m_error = d.lastError().text().trimmed();
         if (m_error.isEmpty())

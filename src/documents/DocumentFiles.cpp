@@ -18,7 +18,7 @@ QString caseFolder(const QSqlDatabase &db, qint64 afId)
         return {};
     const QString name = safeFileName(q.value(0).toString() + QLatin1Char('_') + q.value(1).toString());
     const QString path = documentsRoot() + QLatin1Char('/') + name;
-    if (!QDir().mkpath(path))
+    if (!makePrivateFolder(path))
         return {};
     return path;
 }
@@ -70,8 +70,8 @@ bool writeIfAbsent(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     // NewOnly fails when the file exists, with no window between the check and the write.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;  // owner only: the case folders' files
     if (f.write(bytes) != bytes.size()) {
         f.close();
         f.remove();
@@ -85,6 +85,9 @@ bool writeOver(const QString &path, const QByteArray &bytes)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // Case folders' files are the user's alone; a file exported elsewhere keeps its folder's habits.
+    if (QDir::cleanPath(path).startsWith(documentsRoot() + QLatin1Char('/')))
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;

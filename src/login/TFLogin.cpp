@@ -399,6 +399,9 @@ void TFLogin::runSequence()
     closeOwn();
     // Provisioning may have moved the local server to another port: read the settings again.
     if (!openOwn(serverParams(false))) {
+        // Another machine answering with another certificate got no password: say so.
+        if (TFOfficePassword::certificateChanged(serverParams(false)))
+            prompter().error(this, kCaption, TFOfficePassword::kCertificateChanged);
         m_address->setText(m_adressIP);
         showPanel(Panel::Network);
         m_status->setVisible(false);

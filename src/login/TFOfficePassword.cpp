@@ -2,6 +2,8 @@
 
 #include "core/Config.h"
 #include "core/DbConnectOptions.h"
+#include "core/PrivateDirs.h"
+#include "core/ServerIdentity.h"
 #include "ui/DialogParts.h"
 #include "ui/Prompter.h"
 
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 namespace maktab {
@@ -27,11 +30,9 @@ Probe probe(const DbParams &params)
     Probe outcome = Probe::Unreachable;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setHostName(params.host);
-        db.setPort(params.port);
-        db.setUserName(params.user);
-        db.setPassword(params.password);
-        db.setConnectOptions(officeConnectOptions(params.host));
+        DbParams server = params;
+        server.database.clear();
+        setOfficeParams(db, server);
         if (db.open())
             outcome = Probe::Connected;
         // 1045: access denied (a wrong password, or no TLS where the account needs it).
@@ -45,18 +46,64 @@ Probe probe(const DbParams &params)
 
 } // namespace
 
-TFOfficePassword::TFOfficePassword(QWidget *parent)
+bool TFOfficePassword::firstConnection(QWidget *parent, Config &config, DbParams params)
+{
+    const QSslCertificate presented = serverid::fetchCertificate(params.host, params.port);
+    if (presented.isNull())
+        return true; // unreachable, or no TLS: the caller's connection fails and says so
+    TFOfficePassword dialog(parent, serverid::fingerprint(presented));
+    if (prompter().exec(&dialog) != QDialog::Accepted)
+        return false;
+    // The password goes only to a server holding the key of the certificate shown.
+    QTemporaryFile pinned(privateTempDir() + QStringLiteral("/maktab-server-XXXXXX.pem"));
+    if (!pinned.open() || pinned.write(presented.toPem()) <= 0 || !pinned.flush()) {
+        prompter().error(parent, kCaption, QStringLiteral("تعذر حفظ شهادة الجهاز الرئيسي في هذا الجهاز"));
+        return false;
+    }
+    params.serverCertificate = pinned.fileName();
+    params.password = dialog.password();
+    if (probe(params) != Probe::Connected) {
+        prompter().error(parent, kCaption, QStringLiteral("رفض الجهاز الرئيسي كلمة المرور هذه، تأكد منها في إعدادات البرنامج على الجهاز الرئيسي"));
+        return false;
+    }
+    if (!config.setServerCertificate(presented.toPem())) {
+        prompter().error(parent, kCaption, QStringLiteral("تعذر حفظ شهادة الجهاز الرئيسي في هذا الجهاز"));
+        return false;
+    }
+    config.setDbPassword(params.password);
+    return true;
+}
+
+const QString TFOfficePassword::kCertificateChanged = QStringLiteral(
+    "شهادة الجهاز الرئيسي لا تطابق الشهادة المسجلة في هذا الجهاز عند أول اتصال به، فقد يكون جهازاً آخر ينتحل صفته.\n"
+    "لم ترسل كلمة المرور. تحقق من عنوان الجهاز الرئيسي أو اتصل بالمسؤول.");
+
+TFOfficePassword::TFOfficePassword(QWidget *parent, const QString &fingerprint)
     : QDialog(parent)
 {
     dlg::setUp(this, "FOfficePassword", kCaption);
     auto *layout = new QVBoxLayout(this);
-    auto *text = new QLabel(QStringLiteral("رفض الجهاز الرئيسي كلمة مرور قاعدة البيانات المحفوظة في هذا الجهاز.\n"
-                                           "اكتب كلمة مرور قاعدة بيانات المكتب كما تظهر في إعدادات البرنامج على الجهاز الرئيسي."),
+    auto *text = new QLabel(fingerprint.isEmpty()
+                                ? QStringLiteral("رفض الجهاز الرئيسي كلمة مرور قاعدة البيانات المحفوظة في هذا الجهاز.\n"
+                                                 "اكتب كلمة مرور قاعدة بيانات المكتب كما تظهر في إعدادات البرنامج على الجهاز الرئيسي.")
+                                : QStringLiteral("هذا أول اتصال بهذا الجهاز الرئيسي. قارن البصمة أدناه بالبصمة الظاهرة في صفحة \"شبكة المكتب\" "
+                                                 "في إعدادات البرنامج على الجهاز الرئيسي: إن اختلفت فلا تكتب كلمة المرور.\n"
+                                                 "ثم اكتب كلمة مرور قاعدة بيانات المكتب كما تظهر في الصفحة نفسها."),
                             this);
     text->setObjectName(QStringLiteral("LblOfficePasswordText"));
     text->setWordWrap(true);
     layout->addWidget(text);
     auto *form = new QFormLayout;
+    if (!fingerprint.isEmpty()) {
+        auto *print = new QLabel(fingerprint, this);
+        print->setObjectName(QStringLiteral("LblServerFingerprint"));
+        print->setLayoutDirection(Qt::LeftToRight);
+        print->setWordWrap(true);
+        print->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto *caption = new QLabel(QStringLiteral("بصمة شهادة الجهاز الرئيسي"), this);
+        caption->setBuddy(print);
+        form->addRow(caption, print);
+    }
     m_password = dlg::lineEdit(form, QStringLiteral("كلمة المرور"), "EdOfficePassword");
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setLayoutDirection(Qt::LeftToRight);
@@ -77,8 +124,26 @@ void TFOfficePassword::accept()
     QDialog::accept();
 }
 
+bool TFOfficePassword::certificateChanged(const DbParams &params)
+{
+    if (isThisWorkstation(params.host) || params.serverCertificate.isEmpty())
+        return false;
+    const QSslCertificate presented = serverid::fetchCertificate(params.host, params.port);
+    return !presented.isNull()
+           && serverid::fingerprint(presented) != serverid::fingerprintOfFile(params.serverCertificate);
+}
+
 bool TFOfficePassword::connectAsking(QWidget *parent, Config &config, DbParams params)
 {
+    if (!isThisWorkstation(params.host)) {
+        params.serverCertificate = config.dbParams().serverCertificate;
+        if (certificateChanged(params)) {
+            prompter().error(parent, kCaption, kCertificateChanged);
+            return false;
+        }
+        if (params.serverCertificate.isEmpty())
+            return firstConnection(parent, config, params);
+    }
     if (probe(params) != Probe::Refused)
         return true;
     TFOfficePassword dialog(parent);

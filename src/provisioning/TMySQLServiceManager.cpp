@@ -1,6 +1,7 @@
 #include "provisioning/TMySQLServiceManager.h"
 
 #include "core/Config.h"
+#include "core/DbConnectOptions.h"
 #include "db/SchemaRunner.h"
 #include "platform/Processes.h"
 #include "provisioning/ServerCertificate.h"
@@ -72,6 +73,18 @@ QString randomSecret()
     return s;
 }
 
+// The administrator of this workstation's own server, reached on loopback.
+DbParams localAdmin(int port, const QString &user, const QString &password)
+{
+    DbParams p;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = port;
+    p.user = user;
+    p.password = password;
+    p.database.clear();
+    return p;
+}
+
 QString quotedPath(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
 
 const QString kServeNetworkKey = QStringLiteral("OfficeServer/ServeNetwork");
@@ -113,6 +126,13 @@ QString TMySQLServiceManager::pidFile() const { return serverFolder() + QStringL
 QString TMySQLServiceManager::adminFile() const { return serverFolder() + QStringLiteral("/admin.cnf"); }
 QString TMySQLServiceManager::serviceFile() const { return serverFolder() + QLatin1Char('/') + FServiceName + QStringLiteral(".service"); }
 QString TMySQLServiceManager::tlsFolder() const { return serverFolder() + QStringLiteral("/tls"); }
+QString TMySQLServiceManager::tmpFolder() const { return dataFolder() + QStringLiteral("/.tmp"); }
+
+void TMySQLServiceManager::makeTmpFolder()
+{
+    QDir().mkpath(tmpFolder());
+    QFile::setPermissions(tmpFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
 
 bool TMySQLServiceManager::servesOfficeNetwork() const { return m_config.value(kServeNetworkKey, false).toBool(); }
 void TMySQLServiceManager::setServesOfficeNetwork(bool on) { m_config.setValue(kServeNetworkKey, on); }
@@ -308,6 +328,9 @@ void TMySQLServiceManager::writeConfigFile()
         QStringLiteral("max_allowed_packet=64M"),
         QStringLiteral("sql_mode=STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"),
         QStringLiteral("skip-name-resolve"),
+        QStringLiteral("tmpdir=") + quotedPath(tmpFolder()),
+        // The temporary folder is no database.
+        QStringLiteral("ignore-db-dirs=.tmp"),
         QStringLiteral("bind-address=") + (servesOfficeNetwork() ? QStringLiteral("*") : QStringLiteral("127.0.0.1")),
     };
     if (certificate.exists())
@@ -324,6 +347,7 @@ void TMySQLServiceManager::writeConfigFile()
         QStringLiteral("[mysql]"),
         QStringLiteral("default-character-set=utf8mb4"),
     };
+    makeTmpFolder();
     QFile f(configFile());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw StepError(QStringLiteral("❌ فشل إنشاء my.ini: ") + f.errorString());
@@ -509,6 +533,7 @@ bool TMySQLServiceManager::startServer(QString *error)
     QStringList args{QStringLiteral("--defaults-file=") + configFile(), QStringLiteral("--datadir=") + dataFolder(),
                      QStringLiteral("--port=") + QString::number(FPort)};
     args << userArgs();
+    makeTmpFolder();
     qint64 pid = 0;
     QString why;
     if (!platform::startDetached(program, args, serverFolder(), &pid, &why)) {
@@ -648,13 +673,20 @@ bool TMySQLServiceManager::ownsServer(QStringList *findings) const
     return own;
 }
 
-void TMySQLServiceManager::upgradeToTls()
+void TMySQLServiceManager::upgradeConfig()
 {
     QFile f(configFile());
-    if (!f.open(QIODevice::ReadOnly) || f.readAll().contains("\nssl-cert="))
+    if (!f.open(QIODevice::ReadOnly))
         return;
+    const QByteArray text = f.readAll();
     f.close();
-    // Set up before the server had TLS: other hosts now need it, so the server starts again with it.
+    const bool tls = text.contains("\nssl-cert=");
+    const bool ownTmp = text.contains("\ntmpdir=");
+    if (tls && ownTmp)
+        return;
+    // Written by an older version: without TLS other hosts cannot come in, without
+    // its own temporary folder another server's start breaks running queries.
+    // The server starts again with the new file once.
     try {
         writeConfigFile();
     } catch (const StepError &e) {
@@ -662,10 +694,13 @@ void TMySQLServiceManager::upgradeToTls()
         return;
     }
     QString why;
-    if (!ServerCertificate(tlsFolder()).exists() || !stopServer(&why) || !startServer(&why))
-        m_findings << QStringLiteral("تعذر تشغيل خادم هذا الجهاز بالتشفير: ") + why;
-    else
-        m_findings << QStringLiteral("أعيد تشغيل خادم هذا الجهاز بالتشفير");
+    const bool restarted = (tls || ServerCertificate(tlsFolder()).exists()) && stopServer(&why) && startServer(&why);
+    if (!tls)
+        m_findings << (restarted ? QStringLiteral("أعيد تشغيل خادم هذا الجهاز بالتشفير")
+                                 : QStringLiteral("تعذر تشغيل خادم هذا الجهاز بالتشفير: ") + why);
+    if (!ownTmp)
+        m_findings << (restarted ? QStringLiteral("أعيد تشغيل خادم هذا الجهاز بمجلد مؤقت خاص به")
+                                 : QStringLiteral("تعذر تشغيل خادم هذا الجهاز بمجلد مؤقت خاص به: ") + why);
 }
 
 bool TMySQLServiceManager::Verifier_les_User(QString *error)
@@ -683,7 +718,7 @@ bool TMySQLServiceManager::Verifier_les_User(QString *error)
     // A server this workstation did not set up is another administrator's: no account is touched.
     if (!ownsServer(&m_findings))
         return report(m_findings.join(QLatin1Char('\n')));
-    upgradeToTls();
+    upgradeConfig();
     QString adminUser = QStringLiteral("root");
     QString adminPassword;
     readAdminFile(&adminUser, &adminPassword);
@@ -693,11 +728,7 @@ bool TMySQLServiceManager::Verifier_les_User(QString *error)
     bool checked = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conn);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(recordedPort());
-        db.setUserName(adminUser);
-        db.setPassword(adminPassword);
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"));
+        setOfficeParams(db, localAdmin(recordedPort(), adminUser, adminPassword), 3);
         if (!db.open()) {
             m_findings << QStringLiteral("تعذر الاتصال بخادم هذا الجهاز بحساب المسؤول");
             report(db.lastError().text());
@@ -831,11 +862,7 @@ bool TMySQLServiceManager::giveAdministratorPassword(const QString &connection, 
         const QString probeName = connection + QStringLiteral("_probe");
         {
             QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), probeName);
-            probe.setHostName(QStringLiteral("127.0.0.1"));
-            probe.setPort(recordedPort());
-            probe.setUserName(adminUser);
-            probe.setPassword(secret);
-            probe.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"));
+            setOfficeParams(probe, localAdmin(recordedPort(), adminUser, secret), 3);
             proved = probe.open();
             probe.close();
         }

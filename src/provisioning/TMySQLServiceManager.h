@@ -37,6 +37,10 @@ public:
     QString adminFile() const;      // 0600 client option file with the administrator's password
     QString serviceFile() const;    // the private server's definition
     QString tlsFolder() const;      // B/mysql/tls: the server's certificate and key (0700)
+    // B/mysql/data/.tmp (0700): the server's own temporary folder. A server deletes
+    // every #sql* file of its temporary folder when it starts, so a shared one lets
+    // any other server starting on this machine break the office's running queries.
+    QString tmpFolder() const;
 
     // Whether the server listens on the office network (all addresses) or on
     // 127.0.0.1 only. A new office starts without; a server set up before this
@@ -99,7 +103,8 @@ private:
     QStringList userArgs() const;
     void writeAdminFile(const QString &password, const QString &path = QString(),
                         const QString &user = QStringLiteral("root"));
-    void upgradeToTls();
+    void upgradeConfig();
+    void makeTmpFolder();
     void checkOwnAccounts(const QString &connection, const QString &adminUser, const QString &adminPassword,
                           QStringList *failures);
     bool giveAdministratorPassword(const QString &connection, const QString &adminUser, const QString &adminPassword,

@@ -219,6 +219,8 @@ void TstCore::accountAndCaseFolder()
                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     const QString docs = privateDir(QStringLiteral("DOCS"));
     QFile::setPermissions(docs, QFile::permissions(docs) | others);
+    QDir().mkpath(docs + QStringLiteral("/12_2023"));
+    QFile::setPermissions(docs + QStringLiteral("/12_2023"), QFile::permissions(docs) | others);
     sql::execPlain(data.db(), QStringLiteral("SET @disable_triggers = 1"));
     sql::exec(data.db(),
               QStringLiteral("INSERT INTO affaire (af_Id, af_Num, af_Class, af_TypeClient, af_Client, af_objectife, "
@@ -229,6 +231,7 @@ void TstCore::accountAndCaseFolder()
     QVERIFY(QDir(folder).exists());
     QVERIFY(!folder.startsWith(QDir::tempPath()));
     QCOMPARE(QFile::permissions(docs) & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
     QVERIFY_THROWS_EXCEPTION(DbError, data.Get_lien_Affaire(QStringLiteral("1")));
 
     // Hearings recorded by number and year get the case key; others are left alone.

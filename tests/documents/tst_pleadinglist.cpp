@@ -397,6 +397,11 @@ void TstPleadingList::caseFolderCopyAndPreview()
     QVERIFY(folder.endsWith(QStringLiteral("12_2026")));
     w.findChild<QAction *>(QStringLiteral("ActWriteToFolder"))->trigger();
     QCOMPARE(fileBytes(file), QByteArray("stored"));
+    // The case's folder and its files are the user's alone.
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
     // A file already there stays.
     writeFile(file, "edited on disk");
     w.findChild<QAction *>(QStringLiteral("ActWriteToFolder"))->trigger();

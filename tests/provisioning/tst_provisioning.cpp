@@ -3,6 +3,7 @@
 #include "platform/Processes.h"
 #include "provisioning/ServerCertificate.h"
 #include "provisioning/TMySQLServiceManager.h"
+#include "provisioning/NetworkOffice.h"
 #include "support/ForeignHostRelay.h"
 #include "support/TestDb.h"
 
@@ -19,21 +20,12 @@
 #include <QtTest>
 
 using namespace maktab;
+using maktab::test::messages;
+using maktab::test::kOtherHost;
+using maktab::test::NetworkOffice;
+using maktab::test::networkOffice;
 
 namespace {
-
-// Log lines without their "[hh:mm:ss] " prefix.
-QStringList messages(const QStringList &logs)
-{
-    static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
-    QStringList out;
-    for (const QString &l : logs) {
-        QString m = l;
-        m.remove(stamp);
-        out << m;
-    }
-    return out;
-}
 
 QString adminPassword(const TMySQLServiceManager &m)
 {
@@ -62,40 +54,6 @@ struct StopAtEnd {
     TMySQLServiceManager *m;
     ~StopAtEnd() { if (m) m->stopServer(); }
 };
-
-const QString kOtherHost = QStringLiteral("127.77.0.1");
-
-// A new office's own server, as the first start sets it up; then the
-// administrator turns on the office network. Shared by the tests below.
-struct NetworkOffice {
-    QTemporaryDir base;
-    Config config{base.path() + QStringLiteral("/settings")};
-    TMySQLServiceManager manager{config, base.path()};
-    QStringList log;
-    bool otherHostReachedBeforeNetwork = true;
-    bool otherHostReachedAfterNetwork = false;
-    QString passwordStoredAtProvisioning;
-
-    NetworkOffice()
-    {
-        config.setDatabaseName(QStringLiteral("office_n"));
-        manager.Initialize();
-        log = messages(manager.GetLogs());
-        passwordStoredAtProvisioning = config.hasDbPassword() ? config.dbPassword() : QString();
-        otherHostReachedBeforeNetwork = test::tcpReachable(kOtherHost, manager.port());
-        manager.setServesOfficeNetwork(true);
-        manager.stopServer();
-        TMySQLServiceManager(config, base.path()).Initialize();
-        otherHostReachedAfterNetwork = test::tcpReachable(kOtherHost, manager.port());
-    }
-    ~NetworkOffice() { manager.stopServer(); }
-};
-
-NetworkOffice &networkOffice()
-{
-    static NetworkOffice office;
-    return office;
-}
 
 // Opens a connection as the office account through `port`; empty when refused,
 // else "user@host" as the server saw it and whether the session is encrypted.
@@ -486,7 +444,9 @@ void TstProvisioning::accountCheckBringsTlsToAnOlderServer()
     QVERIFY(cnf.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(cnf.readAll()).split('\n');
     cnf.close();
-    lines.removeIf([](const QString &l) { return l.startsWith("ssl-") || l.startsWith("tls-"); });
+    lines.removeIf([](const QString &l) {
+        return l.startsWith("ssl-") || l.startsWith("tls-") || l.startsWith("tmpdir=") || l.startsWith("ignore-db-dirs=");
+    });
     QVERIFY(platform::writePrivateFile(m.configFile(), lines.join('\n').toUtf8()));
     QString error;
     QVERIFY2(m.stopServer(&error) && m.startServer(&error), qPrintable(error));
@@ -495,7 +455,27 @@ void TstProvisioning::accountCheckBringsTlsToAnOlderServer()
 
     QVERIFY2(m.Verifier_les_User(&error), qPrintable(error + m.findings().join('\n')));
     QVERIFY2(m.findings().contains(QStringLiteral("أعيد تشغيل خادم هذا الجهاز بالتشفير")), qPrintable(m.findings().join('\n')));
+    QVERIFY(m.findings().contains(QStringLiteral("أعيد تشغيل خادم هذا الجهاز بمجلد مؤقت خاص به")));
     QCOMPARE(loginAs(otherHost.port(), office.config.dbPassword(), true), QStringLiteral("RumoUser@") + kOtherHost);
+    // The server runs with its own temporary folder, private, and no database is made of it.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("tmpdir_check"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(m.port());
+        db.setUserName(office.config.dbUser());
+        db.setPassword(office.config.dbPassword());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT @@tmpdir")) && q.next());
+        QCOMPARE(QDir::cleanPath(q.value(0).toString()), QDir::cleanPath(m.tmpFolder()));
+        QVERIFY(q.exec(QStringLiteral("SHOW DATABASES")));
+        while (q.next())
+            QVERIFY2(!q.value(0).toString().contains(QStringLiteral("tmp")), qPrintable(q.value(0).toString()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tmpdir_check"));
+    QCOMPARE(QFile::permissions(m.tmpFolder()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
 }
 
 QTEST_GUILESS_MAIN(TstProvisioning)
