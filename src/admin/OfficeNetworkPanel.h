@@ -5,6 +5,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace maktab {
 
@@ -21,6 +22,8 @@ public:
     // Command handlers (also reached through the check box and the button).
     void setServeNetwork(bool on);
     void showPassword();
+    // Replaces the historical default office password by a new random one.
+    void renewPassword();
 
 signals:
     // The server was stopped to apply a new setting: the application must start again.
@@ -34,6 +37,7 @@ private:
     QString m_base;
     QCheckBox *m_serve;
     QLineEdit *m_password;
+    QPushButton *m_renew;
     QLabel *m_note;
 };
 

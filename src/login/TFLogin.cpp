@@ -209,8 +209,18 @@ void TFLogin::buildUi()
         m_address->setObjectName(QStringLiteral("EdAdress"));
         m_address->setLayoutDirection(Qt::LeftToRight);
         addrLabel->setBuddy(m_address);
+        // The main machine's server moves to another port when 3306 is taken.
+        auto *portLabel = new QLabel(QStringLiteral("المنفذ: "), m_panelNetwork);
+        m_portEdit = new QLineEdit(m_panelNetwork);
+        m_portEdit->setObjectName(QStringLiteral("EdPort"));
+        m_portEdit->setLayoutDirection(Qt::LeftToRight);
+        m_portEdit->setMaxLength(5);
+        m_portEdit->setFixedWidth(90);
+        portLabel->setBuddy(m_portEdit);
         row->addWidget(addrLabel);
         row->addWidget(m_address, 1);
+        row->addWidget(portLabel);
+        row->addWidget(m_portEdit);
         l->addLayout(row);
         auto *buttons = new QHBoxLayout;
         auto *connectMain = button(QStringLiteral("BtnConnectServer"), QStringLiteral("الاتصال بجهاز رئيسي"), m_panelNetwork);
@@ -331,6 +341,8 @@ DbParams TFLogin::serverParams(bool withDatabase) const
 {
     DbParams p = m_data.config().dbParams();
     p.host = m_adressIP;
+    if (m_port > 0)
+        p.port = m_port;
     if (!withDatabase)
         p.database.clear();
     return p;
@@ -403,6 +415,7 @@ void TFLogin::runSequence()
         if (TFOfficePassword::certificateChanged(serverParams(false)))
             prompter().error(this, kCaption, TFOfficePassword::kCertificateChanged);
         m_address->setText(m_adressIP);
+        m_portEdit->setText(QString::number(serverParams(false).port));
         showPanel(Panel::Network);
         m_status->setVisible(false);
         return;
@@ -423,6 +436,7 @@ void TFLogin::runSequence()
     if (!m_data.openConnection(serverParams(true), &error)) {
         prompter().error(this, kCaption, QStringLiteral("لم يتم الاتصال العنوان تاكد من ان الجهاز مفتوح"));
         m_address->setText(m_adressIP);
+        m_portEdit->setText(QString::number(serverParams(false).port));
         showPanel(Panel::Network);
         return;
     }
@@ -583,6 +597,7 @@ void TFLogin::changeAddress()
     else
         config.setServer(QStringLiteral("127.0.0.1"));
     m_address->setText(m_adressIP);
+    m_portEdit->setText(QString::number(serverParams(false).port));
     showPanel(Panel::Network);
 }
 
@@ -591,7 +606,15 @@ void TFLogin::connectMainMachine()
     const QString address = m_address->text().trimmed();
     if (address.isEmpty())
         return;
+    bool ok = false;
+    const int port = m_portEdit->text().trimmed().toInt(&ok);
+    if (!ok || port < 1 || port > 65535) {
+        prompter().warning(this, kCaption, QStringLiteral("اكتب رقم منفذ صحيحاً بين 1 و 65535، كما يظهر في صفحة \"شبكة المكتب\" على الجهاز الرئيسي"));
+        m_portEdit->setFocus();
+        return;
+    }
     m_adressIP = address;
+    m_port = port;
     if (!TFOfficePassword::connectAsking(this, m_data.config(), serverParams(false)))
         return;
     if (!m_data.openConnection(serverParams(false))) {
@@ -600,6 +623,7 @@ void TFLogin::connectMainMachine()
     }
     showPanel(Panel::Account);
     m_data.config().setServer(m_adressIP);
+    m_data.config().setPort(m_port);
     m_data.Create_ini_file(m_adressIP);
     m_serverLabel->setText(m_adressIP);
     setStatus(kConnecting);
@@ -610,6 +634,7 @@ void TFLogin::useLocalDatabase()
 {
     // For this run only: the stored address stays as it is.
     m_adressIP = QStringLiteral("127.0.0.1");
+    m_port = 0;
     if (!m_data.openConnection(serverParams(true))) {
         showPanel(Panel::NotInstalled);
         return;

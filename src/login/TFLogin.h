@@ -85,6 +85,7 @@ private:
     TFData &m_data;
     QString m_base;
     QString m_adressIP;
+    int m_port = 0;       // the main machine's port typed in the network panel; 0: the stored one
     bool m_changeUser = false;
     QVector<LoginAccount> m_accounts;
     int m_i = 0;
@@ -104,6 +105,7 @@ private:
     QLabel *m_note = nullptr;
     int m_noteRound = 0;   // the latest note check; older answers are dropped
     QLineEdit *m_address = nullptr;
+    QLineEdit *m_portEdit = nullptr;
     QPushButton *m_install = nullptr;
     QLabel *m_serverLabel = nullptr;
     QLabel *m_status = nullptr;

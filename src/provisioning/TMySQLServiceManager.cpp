@@ -703,6 +703,22 @@ void TMySQLServiceManager::upgradeConfig()
                                  : QStringLiteral("تعذر تشغيل خادم هذا الجهاز بمجلد مؤقت خاص به: ") + why);
 }
 
+bool TMySQLServiceManager::renewOfficePassword(QString *error)
+{
+    const QString old = m_config.dbPassword();
+    m_config.setDbPassword(randomSecret());
+    // The account check sets the office account to the password of the settings.
+    QString why;
+    if (Verifier_les_User(&why) && why.isEmpty())
+        return true;
+    m_config.setDbPassword(old);
+    // Put the server back on the old password too.
+    Verifier_les_User();
+    if (error)
+        *error = why.isEmpty() ? m_findings.join(QLatin1Char('\n')) : why;
+    return false;
+}
+
 bool TMySQLServiceManager::Verifier_les_User(QString *error)
 {
     m_findings.clear();

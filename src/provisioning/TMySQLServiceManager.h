@@ -86,6 +86,11 @@ public:
     // its rights on `database` and its restore scratch database.
     static QStringList officeAccountStatements(const QString &user, const QString &database, const QString &hash);
 
+    // Gives the office account a new random password, on this workstation's own
+    // server and in the settings; the settings keep the old one when the server
+    // could not be changed. Other workstations are asked for it at their next start.
+    bool renewOfficePassword(QString *error = nullptr);
+
     // "*" + hex SHA1(SHA1(password)): the server's native password hash.
     static QString nativePasswordHash(const QString &password);
 

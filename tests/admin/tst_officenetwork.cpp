@@ -1,6 +1,8 @@
 #include "admin/OfficeNetworkPanel.h"
 #include "core/Config.h"
 #include "core/TFData.h"
+#include "core/ServerIdentity.h"
+#include "provisioning/ServerCertificate.h"
 #include "provisioning/TMySQLServiceManager.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
@@ -27,6 +29,7 @@ private slots:
     void servingTheNetworkRestartsOwnServer_data();
     void servingTheNetworkRestartsOwnServer();
     void workstationOfAnotherServerCannotServe();
+    void pageShowsPortAndFingerprint();
 
 private:
     // This workstation's server as provisioning leaves it (its definition), not running.
@@ -132,6 +135,25 @@ void TstOfficeNetwork::workstationOfAnotherServerCannotServe()
     // The password stays readable: it is the one this workstation uses.
     QTest::mouseClick(child<QPushButton>(&panel, "BtnShowOfficePassword"), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>(&panel, "EdOfficePassword")->text(), QStringLiteral("Office-Pass-7"));
+}
+
+void TstOfficeNetwork::pageShowsPortAndFingerprint()
+{
+    test::ScriptedPrompter prompter;
+    m_config->setPort(3311);
+    defineOwnServer();
+    const TMySQLServiceManager m(*m_config, m_dir->path());
+    const ServerCertificate cert(m.tlsFolder());
+    QVERIFY(cert.ensure());
+    OfficeNetworkPanel panel(*m_data, m_dir->path());
+    panel.show();
+    // What the other workstation types, and the fingerprint its lawyer compares.
+    QCOMPARE(child<QLabel>(&panel, "LblServerPort")->text(), QStringLiteral("3311"));
+    const QString print = child<QLabel>(&panel, "LblCertificateFingerprint")->text();
+    QCOMPARE(print, serverid::fingerprintOfFile(cert.certificateFile()));
+    QCOMPARE(print.size(), 95);
+    QVERIFY(!child<QLabel>(&panel, "LblServerAddress")->text().isEmpty());
+    QVERIFY(prompter.messages().isEmpty());
 }
 
 QTEST_MAIN(TstOfficeNetwork)

@@ -115,6 +115,7 @@ private slots:
     void passwordCheck_data();
     void passwordCheck();
     void unreachableAddressLeadsToNetworkPanel();
+    void mainMachineOnAnotherPort();
     void reminderListsDueCasesAndClearsTickedOnes();
     void mainWindowOpensAfterLogin();
     void provisionsTheLocalServerAutomaticallyAndByHand();
@@ -225,6 +226,39 @@ void TstLogin::unreachableAddressLeadsToNetworkPanel()
     QCOMPARE(rig.login->AdressIP(), QStringLiteral("127.0.0.1"));
     QCOMPARE(rig.config->server(), QStringLiteral("127.0.0.2"));
     QCOMPARE(rig.login->provisioningRuns(), 0);
+    rig.login.reset();
+    rig.data.reset();
+    dropDatabase(office.database);
+}
+
+void TstLogin::mainMachineOnAnotherPort()
+{
+    test::ScriptedPrompter prompter;
+    DbParams office;
+    test::createOfficeDb(QStringLiteral("office"), &office);
+    LoginRig rig(QStringLiteral("127.0.0.2"), office.database);
+    // Stored: the default port, where the main machine's server is not.
+    rig.config->setPort(3306);
+    rig.login->show();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.panelVisible("PanelNetwork"), kWait);
+    auto *port = rig.find<QLineEdit>("EdPort");
+    QCOMPARE(port->text(), QStringLiteral("3306"));
+
+    // A port that is no port: refused in Arabic, what was typed stays.
+    rig.find<QLineEdit>("EdAdress")->setText(QStringLiteral("127.0.0.1"));
+    port->setText(QStringLiteral("70000"));
+    QTest::mouseClick(rig.find<QPushButton>("BtnConnectServer"), Qt::LeftButton);
+    QVERIFY(prompter.lastMessage().startsWith(QStringLiteral("اكتب رقم منفذ صحيحاً")));
+    QCOMPARE(port->text(), QStringLiteral("70000"));
+    QVERIFY(rig.panelVisible("PanelNetwork"));
+
+    // The main machine's real port: connected, and both are kept.
+    port->setText(QString::number(office.port));
+    QTest::mouseClick(rig.find<QPushButton>("BtnConnectServer"), Qt::LeftButton);
+    QVERIFY(rig.waitForAccounts());
+    QCOMPARE(rig.config->server(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(rig.config->port(), office.port);
+    QCOMPARE(rig.data->db().port(), office.port);
     rig.login.reset();
     rig.data.reset();
     dropDatabase(office.database);

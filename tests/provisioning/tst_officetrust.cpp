@@ -1,3 +1,4 @@
+#include "admin/OfficeNetworkPanel.h"
 #include "core/Config.h"
 #include "core/ServerIdentity.h"
 #include "core/TFData.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -94,6 +96,7 @@ private slots:
     void impostorGetsNoPassword_data();
     void impostorGetsNoPassword();
     void settingsWithThePasswordAreOwnerOnly();
+    void defaultPasswordIsReplacedFromTheSettings();
 
 private:
     QTemporaryDir m_impostorDir;
@@ -241,6 +244,55 @@ void TstOfficeTrust::settingsWithThePasswordAreOwnerOnly()
     QCOMPARE(QFile::permissions(dir.path() + QStringLiteral("/settings/GS_TARVEL.conf")) & others, QFileDevice::Permissions());
     config.setServerCertificate("-----BEGIN CERTIFICATE-----\n");
     QCOMPARE(QFile::permissions(config.serverCertificateFile()) & others, QFileDevice::Permissions());
+}
+
+void TstOfficeTrust::defaultPasswordIsReplacedFromTheSettings()
+{
+    test::NetworkOffice &office = networkOffice();
+    // An office still on the historical default password.
+    office.config.setDbPassword(Config::kDefaultDbPassword);
+    QVERIFY(office.manager.Verifier_les_User());
+    Workstation other(kOtherHost, office.manager.port(), Config::kDefaultDbPassword, readAll(mainCertificateFile()));
+    {
+        db::ScopedConnection c(other.config.dbParams(), QString());
+        QVERIFY2(c.isOpen(), qPrintable(c.error()));
+    }
+
+    test::ScriptedPrompter prompter;
+    TFData data(office.config);
+    QVERIFY(data.openConnection(office.config.dbParams()));
+    data.SetUserInf(QStringLiteral("1"), QStringLiteral("المحامي 1"), QStringLiteral("0"));
+    OfficeNetworkPanel panel(data, office.base.path());
+    panel.show();
+    auto *renew = panel.findChild<QPushButton *>(QStringLiteral("BtnRenewOfficePassword"));
+    QVERIFY(renew && renew->isVisible());
+    prompter.answerConfirm(true);
+    renew->click();
+    const QString fresh = office.config.dbPassword();
+    QVERIFY2(fresh != Config::kDefaultDbPassword && fresh.size() >= 20, qPrintable(prompter.messages().join('\n')));
+    QVERIFY(!renew->isVisible());
+    QVERIFY(data.isConnected());
+    QCOMPARE(data.connectionParams().password, fresh);
+
+    // The server took it; the default opens nothing any more, here or from another workstation.
+    DbParams here = office.config.dbParams();
+    {
+        db::ScopedConnection c(here, QString());
+        QVERIFY2(c.isOpen(), qPrintable(c.error()));
+    }
+    here.password = Config::kDefaultDbPassword;
+    QVERIFY(!db::ScopedConnection(here, QString()).isOpen());
+
+    // The other workstation is asked once for the new password, then keeps it.
+    prompter.clear();
+    prompter.answerDialog([&](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("EdOfficePassword"))->setText(fresh);
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(TFOfficePassword::connectAsking(nullptr, other.config, other.config.dbParams()));
+    QCOMPARE(other.config.dbPassword(), fresh);
+    QVERIFY(TFOfficePassword::connectAsking(nullptr, other.config, other.config.dbParams()));
+    QCOMPARE(prompter.asked().size(), size_t(1));
 }
 
 QTEST_MAIN(TstOfficeTrust)
