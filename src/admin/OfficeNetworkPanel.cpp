@@ -4,7 +4,7 @@
 #include "core/DbConnectOptions.h"
 #include "core/DbError.h"
 #include "core/TFData.h"
-#include "core/ServerIdentity.h"
+#include "provisioning/ServerIdentity.h"
 #include "provisioning/ServerCertificate.h"
 #include "provisioning/TMySQLServiceManager.h"
 #include "ui/Prompter.h"

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -32,6 +31,7 @@ QString defaultIniPath()
     QDir().mkpath(cfg);
     return cfg + QStringLiteral("/maktab.ini");
 }
+
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // A settings file that holds a password: readable by its owner only. Made empty
@@ -42,8 +42,7 @@ void makePrivate(const QString &path)
     if (!fi.exists()) {
         QDir().mkpath(fi.absolutePath());
         QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            f.setPermissions(kOwnerOnly);
+        f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
     } else if ((fi.permissions() & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0) {
         QFile::setPermissions(path, kOwnerOnly);
     }
@@ -146,36 +145,7 @@ DbParams Config::dbParams() const
     p.user = dbUser();
     p.password = dbPassword();
     p.database = databaseName();
-    if (QFile::exists(serverCertificateFile()))
-        p.serverCertificate = serverCertificateFile();
     return p;
-}
-
-QString Config::serverCertificateFile() const
-{
-    const QString folder = !m_root.isEmpty()
-                               ? m_root
-                               : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                     + QStringLiteral("/maktab");
-    return folder + QStringLiteral("/office-server.pem");
-}
-
-QByteArray Config::serverCertificate() const
-{
-    QFile f(serverCertificateFile());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool Config::setServerCertificate(const QByteArray &pem)
-{
-    const QString path = serverCertificateFile();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.setPermissions(kOwnerOnly);
-    f.write(pem);
-    return f.commit();
 }
 
 QString Config::iniPath() const { return m_iniPath; }

@@ -36,12 +36,6 @@ public:
     void setDbPassword(const QString &password);
     DbParams dbParams() const;           // everything above, host = server() or 127.0.0.1
 
-    // The main workstation's TLS certificate, recorded at the first connection to
-    // it (PEM, in a 0600 file); empty while none is recorded.
-    QString serverCertificateFile() const;
-    QByteArray serverCertificate() const;
-    bool setServerCertificate(const QByteArray &pem);
-
     // --- ini copy ---
     QString iniPath() const;
     void setIniPath(const QString &path);

@@ -1,5 +1,12 @@
 #include "core/DbConnectOptions.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
 #include <mutex>
 
 namespace maktab {
@@ -18,11 +25,39 @@ bool isThisWorkstation(const QString &host)
     return h == QLatin1String("127.0.0.1") || h == QLatin1String("::1");
 }
 
+QString recordedCertificateFile(const QString &host, int port)
+{
+    // One path segment made of the address's safe characters only.
+    QString name = host.trimmed().toLower();
+    name.replace(QRegularExpression(QStringLiteral("[^a-z0-9.\\-]")), QStringLiteral("_"));
+    name.remove(QRegularExpression(QStringLiteral("^\\.+")));
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/maktab/servers/")
+           + name + QLatin1Char('_') + QString::number(port) + QStringLiteral(".pem");
+}
+
+bool hasRecordedCertificate(const QString &host, int port) { return QFile::exists(recordedCertificateFile(host, port)); }
+
+bool recordCertificate(const QString &host, int port, const QByteArray &pem)
+{
+    const QString path = recordedCertificateFile(host, port);
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return f.write(pem) == pem.size() && f.commit();
+}
+
+void forgetCertificate(const QString &host, int port) { QFile::remove(recordedCertificateFile(host, port)); }
+
 QString officeCaFile(const DbParams &params)
 {
     if (isThisWorkstation(params.host))
         return {};
-    return params.serverCertificate.isEmpty() ? kNoRecordedCertificate : params.serverCertificate;
+    const QString recorded = recordedCertificateFile(params.host, params.port);
+    return QFile::exists(recorded) ? recorded : kNoRecordedCertificate;
 }
 
 QString officeConnectOptions(const DbParams &params, int timeoutSeconds)

@@ -10,9 +10,6 @@ struct DbParams {
     QString user = QStringLiteral("RumoUser");
     QString password;
     QString database = QStringLiteral("dbtarvel");
-    // The main workstation's certificate recorded at the first connection (a PEM
-    // file); empty while none is recorded. Only used towards another workstation.
-    QString serverCertificate;
 };
 
 } // namespace maktab

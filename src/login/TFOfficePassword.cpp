@@ -2,8 +2,7 @@
 
 #include "core/Config.h"
 #include "core/DbConnectOptions.h"
-#include "core/PrivateDirs.h"
-#include "core/ServerIdentity.h"
+#include "provisioning/ServerIdentity.h"
 #include "ui/DialogParts.h"
 #include "ui/Prompter.h"
 
@@ -12,7 +11,6 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 namespace maktab {
@@ -54,20 +52,16 @@ bool TFOfficePassword::firstConnection(QWidget *parent, Config &config, DbParams
     TFOfficePassword dialog(parent, serverid::fingerprint(presented));
     if (prompter().exec(&dialog) != QDialog::Accepted)
         return false;
-    // The password goes only to a server holding the key of the certificate shown.
-    QTemporaryFile pinned(privateTempDir() + QStringLiteral("/maktab-server-XXXXXX.pem"));
-    if (!pinned.open() || pinned.write(presented.toPem()) <= 0 || !pinned.flush()) {
+    // Recorded first, so the password goes only to a server holding the key of
+    // the certificate shown; forgotten again when that server refuses it.
+    if (!recordCertificate(params.host, params.port, presented.toPem())) {
         prompter().error(parent, kCaption, QStringLiteral("تعذر حفظ شهادة الجهاز الرئيسي في هذا الجهاز"));
         return false;
     }
-    params.serverCertificate = pinned.fileName();
     params.password = dialog.password();
     if (probe(params) != Probe::Connected) {
+        forgetCertificate(params.host, params.port);
         prompter().error(parent, kCaption, QStringLiteral("رفض الجهاز الرئيسي كلمة المرور هذه، تأكد منها في إعدادات البرنامج على الجهاز الرئيسي"));
-        return false;
-    }
-    if (!config.setServerCertificate(presented.toPem())) {
-        prompter().error(parent, kCaption, QStringLiteral("تعذر حفظ شهادة الجهاز الرئيسي في هذا الجهاز"));
         return false;
     }
     config.setDbPassword(params.password);
@@ -126,22 +120,22 @@ void TFOfficePassword::accept()
 
 bool TFOfficePassword::certificateChanged(const DbParams &params)
 {
-    if (isThisWorkstation(params.host) || params.serverCertificate.isEmpty())
+    if (isThisWorkstation(params.host) || !hasRecordedCertificate(params.host, params.port))
         return false;
     const QSslCertificate presented = serverid::fetchCertificate(params.host, params.port);
     return !presented.isNull()
-           && serverid::fingerprint(presented) != serverid::fingerprintOfFile(params.serverCertificate);
+           && serverid::fingerprint(presented)
+                  != serverid::fingerprintOfFile(recordedCertificateFile(params.host, params.port));
 }
 
 bool TFOfficePassword::connectAsking(QWidget *parent, Config &config, DbParams params)
 {
     if (!isThisWorkstation(params.host)) {
-        params.serverCertificate = config.dbParams().serverCertificate;
         if (certificateChanged(params)) {
             prompter().error(parent, kCaption, kCertificateChanged);
             return false;
         }
-        if (params.serverCertificate.isEmpty())
+        if (!hasRecordedCertificate(params.host, params.port))
             return firstConnection(parent, config, params);
     }
     if (probe(params) != Probe::Refused)

@@ -1,7 +1,7 @@
 #include "admin/OfficeNetworkPanel.h"
 #include "core/Config.h"
 #include "core/TFData.h"
-#include "core/ServerIdentity.h"
+#include "provisioning/ServerIdentity.h"
 #include "provisioning/ServerCertificate.h"
 #include "provisioning/TMySQLServiceManager.h"
 #include "support/ScriptedPrompter.h"

@@ -1,6 +1,7 @@
 #include "admin/OfficeNetworkPanel.h"
 #include "core/Config.h"
-#include "core/ServerIdentity.h"
+#include "core/DbConnectOptions.h"
+#include "provisioning/ServerIdentity.h"
 #include "core/TFData.h"
 #include "db/OfficeRepair.h"
 #include "db/SchemaRunner.h"
@@ -36,8 +37,8 @@ QByteArray readAll(const QString &path)
 
 QString mainCertificateFile() { return ServerCertificate(networkOffice().manager.tlsFolder()).certificateFile(); }
 
-// Another workstation's settings, pointed at `host`:`port`; with the main
-// workstation's certificate recorded when `pinned`.
+// Another workstation's settings, pointed at `host`:`port`; with `pinned` as the
+// certificate recorded for that server (none when empty).
 struct Workstation {
     QTemporaryDir dir;
     Config config{dir.path() + QStringLiteral("/settings")};
@@ -48,19 +49,16 @@ struct Workstation {
         config.setDatabaseName(QStringLiteral("office_n"));
         if (!password.isEmpty())
             config.setDbPassword(password);
+        forgetCertificate(host, port);
         if (!pinned.isEmpty())
-            config.setServerCertificate(pinned);
+            recordCertificate(host, port, pinned);
     }
 };
 
-// Runs maktabctl as another workstation whose settings live in `home`'s
-// configuration folder (the main workstation's certificate recorded there).
-int maktabctl(const QString &home, const QStringList &args, QByteArray *err = nullptr)
+// Runs maktabctl as this (other) workstation: it reads the certificates recorded here.
+int maktabctl(const QStringList &args, QByteArray *err = nullptr)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
-    p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("MAKTAB_BIN_DIR") + QStringLiteral("/maktabctl"), args);
     if (!p.waitForFinished(120000))
         return -1;
@@ -117,7 +115,7 @@ void TstOfficeTrust::everyOfficeConnectionGoesOverCheckedTls()
     test::NetworkOffice &office = networkOffice();
     Workstation other(kOtherHost, office.manager.port(), office.config.dbPassword(), readAll(mainCertificateFile()));
     const DbParams params = other.config.dbParams();
-    QCOMPARE(params.serverCertificate, other.config.serverCertificateFile());
+    QCOMPARE(officeCaFile(params), recordedCertificateFile(kOtherHost, office.manager.port()));
 
     // The library's connections: the start-up repair, the database creation, a scoped connection.
     const db::RepairReport repair = db::repairOffice(params);
@@ -132,20 +130,18 @@ void TstOfficeTrust::everyOfficeConnectionGoesOverCheckedTls()
 
     // The command line from the other workstation: its check, its sync command's connection.
     QTemporaryDir home;
-    QDir().mkpath(home.path() + QStringLiteral("/maktab"));
-    QVERIFY(QFile::copy(mainCertificateFile(), home.path() + QStringLiteral("/maktab/office-server.pem")));
     const QStringList connection{QStringLiteral("--host"), kOtherHost, QStringLiteral("--port"),
                                  QString::number(office.manager.port()), QStringLiteral("--database"),
                                  QStringLiteral("office_n"), QStringLiteral("--password-file"),
                                  writePasswordFile(home.path(), office.config.dbPassword())};
     QByteArray err;
-    QCOMPARE(maktabctl(home.path(), QStringList{QStringLiteral("db"), QStringLiteral("check")} + connection, &err), 0);
-    const int status = maktabctl(home.path(), QStringList{QStringLiteral("sync"), QStringLiteral("status")} + connection, &err);
+    QCOMPARE(maktabctl(QStringList{QStringLiteral("db"), QStringLiteral("check")} + connection, &err), 0);
+    const int status = maktabctl(QStringList{QStringLiteral("sync"), QStringLiteral("status")} + connection, &err);
     QVERIFY2(status == 0 || status == 3, err.constData());
 
     // Without the recorded certificate nothing connects to another workstation.
-    QFile::remove(home.path() + QStringLiteral("/maktab/office-server.pem"));
-    QCOMPARE(maktabctl(home.path(), QStringList{QStringLiteral("db"), QStringLiteral("check")} + connection, &err), 1);
+    forgetCertificate(kOtherHost, office.manager.port());
+    QCOMPARE(maktabctl(QStringList{QStringLiteral("db"), QStringLiteral("check")} + connection, &err), 1);
 }
 
 void TstOfficeTrust::firstConnectionRecordsTheCertificateShown_data()
@@ -174,10 +170,11 @@ void TstOfficeTrust::firstConnectionRecordsTheCertificateShown()
     QCOMPARE(shown, serverid::fingerprintOfFile(mainCertificateFile()));
     QVERIFY(shown.size() == 95);
     QCOMPARE(connected, rightPassword);
-    QCOMPARE(other.config.serverCertificate().isEmpty(), !rightPassword);
+    const QString recorded = recordedCertificateFile(kOtherHost, office.manager.port());
+    QCOMPARE(QFile::exists(recorded), rightPassword);
     if (!rightPassword)
         return;
-    QCOMPARE(other.config.serverCertificate(), readAll(mainCertificateFile()));
+    QCOMPARE(readAll(recorded), readAll(mainCertificateFile()));
     QCOMPARE(other.config.dbPassword(), office.config.dbPassword());
     TFData data(other.config);
     QString error;
@@ -209,9 +206,7 @@ void TstOfficeTrust::impostorGetsNoPassword()
                       readAll(recorded == QLatin1String("main") ? mainCertificateFile() : impostorCert.certificateFile()));
     if (commandLine) {
         QTemporaryDir home;
-        QDir().mkpath(home.path() + QStringLiteral("/maktab"));
-        QVERIFY(QFile::copy(mainCertificateFile(), home.path() + QStringLiteral("/maktab/office-server.pem")));
-        QCOMPARE(maktabctl(home.path(), {QStringLiteral("db"), QStringLiteral("check"), QStringLiteral("--host"), kImpostorHost,
+        QCOMPARE(maktabctl({QStringLiteral("db"), QStringLiteral("check"), QStringLiteral("--host"), kImpostorHost,
                                          QStringLiteral("--port"), QString::number(impostor.port()),
                                          QStringLiteral("--password-file"), writePasswordFile(home.path(), password)}),
                  1);
@@ -228,7 +223,7 @@ void TstOfficeTrust::impostorGetsNoPassword()
     QVERIFY(TFOfficePassword::certificateChanged(other.config.dbParams()));
     QVERIFY(!TFOfficePassword::connectAsking(nullptr, other.config, other.config.dbParams()));
     QCOMPARE(prompter.messages(), QStringList{TFOfficePassword::kCertificateChanged});
-    QCOMPARE(other.config.serverCertificate(), readAll(mainCertificateFile()));
+    QCOMPARE(readAll(recordedCertificateFile(kImpostorHost, impostor.port())), readAll(mainCertificateFile()));
     QVERIFY(!impostor.received().contains(password.toUtf8()));
 }
 
@@ -242,8 +237,9 @@ void TstOfficeTrust::settingsWithThePasswordAreOwnerOnly()
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
                                             | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     QCOMPARE(QFile::permissions(dir.path() + QStringLiteral("/settings/GS_TARVEL.conf")) & others, QFileDevice::Permissions());
-    config.setServerCertificate("-----BEGIN CERTIFICATE-----\n");
-    QCOMPARE(QFile::permissions(config.serverCertificateFile()) & others, QFileDevice::Permissions());
+    QVERIFY(recordCertificate(QStringLiteral("127.77.0.9"), 3306, "-----BEGIN CERTIFICATE-----\n"));
+    QCOMPARE(QFile::permissions(recordedCertificateFile(QStringLiteral("127.77.0.9"), 3306)) & others, QFileDevice::Permissions());
+    forgetCertificate(QStringLiteral("127.77.0.9"), 3306);
 }
 
 void TstOfficeTrust::defaultPasswordIsReplacedFromTheSettings()

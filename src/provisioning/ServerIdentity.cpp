@@ -1,4 +1,4 @@
-#include "core/ServerIdentity.h"
+#include "provisioning/ServerIdentity.h"
 
 #include <QCryptographicHash>
 #include <QFile>
