@@ -18,13 +18,6 @@ QString privateDir(const QString &name)
     return path;
 }
 
-bool makePrivateFolder(const QString &path)
-{
-    if (!QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 QString privateTempDir() { return privateDir(QStringLiteral("tmp")); }
 
 void removeStaleTempFiles(int minAgeSecs)

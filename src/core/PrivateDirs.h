@@ -7,9 +7,6 @@ namespace maktab {
 // application's data folder: `name` is one path segment.
 QString privateDir(const QString &name);
 
-// Makes `path` (and missing parents) and leaves it readable by its owner only.
-bool makePrivateFolder(const QString &path);
-
 // Where option files with passwords and other short-lived files go.
 QString privateTempDir();
 

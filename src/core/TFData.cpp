@@ -112,7 +112,9 @@ QString TFData::Get_lien_Affaire(const QString &ID) const
         throw DbError(QStringLiteral("no case with key %1").arg(ID));
     const QString folder = docs + QDir::separator() + q.value(0).toString() + QLatin1Char('_')
                            + q.value(1).toString();
-    makePrivateFolder(folder);
+    QDir().mkpath(folder);
+    // Its files are the office's documents: the user's alone, like DOCS itself.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return QDir::toNativeSeparators(folder);
 }
 

@@ -18,8 +18,10 @@ QString caseFolder(const QSqlDatabase &db, qint64 afId)
         return {};
     const QString name = safeFileName(q.value(0).toString() + QLatin1Char('_') + q.value(1).toString());
     const QString path = documentsRoot() + QLatin1Char('/') + name;
-    if (!makePrivateFolder(path))
+    if (!QDir().mkpath(path))
         return {};
+    // The office's documents: the user's alone, like DOCS itself.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
 }
 
