@@ -62,6 +62,7 @@ QSslCertificate fetchCertificate(const QString &host, int port, int timeoutMs, Q
     qToLittleEndian<quint32>(16u << 20, request.data() + 8);
     request[12] = char(45); // utf8mb4
     s.write(request);
+    s.flush();
     // Pinning compares the certificate itself: no chain or name is trusted here.
     s.setPeerVerifyMode(QSslSocket::VerifyNone);
     s.startClientEncryption();

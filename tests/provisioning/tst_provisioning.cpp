@@ -1,4 +1,5 @@
 #include "core/Config.h"
+#include "core/DbConnectOptions.h"
 #include "core/TFData.h"
 #include "platform/Processes.h"
 #include "provisioning/ServerCertificate.h"
@@ -316,6 +317,9 @@ void TstProvisioning::applicationUsesTlsTowardsAnotherWorkstation()
     client.setServer(kOtherHost);
     client.setPort(office.manager.port());
     client.setDbPassword(office.config.dbPassword());
+    QFile cert(ServerCertificate(office.manager.tlsFolder()).certificateFile());
+    QVERIFY(cert.open(QIODevice::ReadOnly));
+    QVERIFY(recordCertificate(kOtherHost, office.manager.port(), cert.readAll()));
     TFData data(client);
     DbParams params = client.dbParams();
     params.database.clear();

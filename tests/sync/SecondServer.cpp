@@ -1,5 +1,6 @@
 #include "SecondServer.h"
 
+#include "core/DbConnectOptions.h"
 #include "provisioning/ServerCertificate.h"
 
 #include <QFile>
@@ -90,6 +91,12 @@ SecondServer::SecondServer(const QString &address, const QString &password, cons
         QSqlDatabase::removeDatabase(name);
         if (!m_up)
             QThread::msleep(200);
+    }
+    // This workstation connected to it once already: its certificate is recorded.
+    if (m_up) {
+        QFile cert(tls.certificateFile());
+        cert.open(QIODevice::ReadOnly);
+        recordCertificate(address, m_port, cert.readAll());
     }
     if (!m_up) {
         QFile log(dir + QStringLiteral("/error.log"));
