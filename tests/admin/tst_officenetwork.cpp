@@ -143,7 +143,7 @@ void TstOfficeNetwork::pageShowsPortAndFingerprint()
     m_config->setPort(3311);
     defineOwnServer();
     const TMySQLServiceManager m(*m_config, m_dir->path());
-    const ServerCertificate cert(m.tlsFolder());
+    ServerCertificate cert(m.tlsFolder());
     QVERIFY(cert.ensure());
     OfficeNetworkPanel panel(*m_data, m_dir->path());
     panel.show();
