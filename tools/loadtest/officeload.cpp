@@ -182,6 +182,12 @@ int client(const QString &base, const QString &host, int seconds, const QString 
             clientId = ClientStore(c.db()).insert(r);
         });
     });
+    QVariant natureId;
+    c.timed("client", [&] {
+        guarded([&] {
+            natureId = sql::scalar(c.db(), QStringLiteral("SELECT MIN(Na_id) FROM nature"));
+        });
+    });
     QElapsedTimer clock;
     clock.start();
     const QDate today = QDate::currentDate();
@@ -205,6 +211,7 @@ int client(const QString &base, const QString &host, int seconds, const QString 
                     CaseStore store(c.db());
                     CaseRecord rec;
                     rec.afClass = 0;
+                    rec.natureId = natureId;
                     rec.clientId = clientId;
                     rec.objectif = QStringLiteral("مطالبة");
                     rec.contre = QStringLiteral("الخصم");
@@ -260,9 +267,7 @@ int client(const QString &base, const QString &host, int seconds, const QString 
         } else {
             c.timed("search", [&] {
                 guarded([&] {
-                    QSqlQuery q = CaseStore::searchPage(CaseStore::quickSearchQuery(c.db(), QStringLiteral("موكل"), 1),
-                                                        std::nullopt)
-                                      .run(c.db());
+                    QSqlQuery q = CaseStore::quickSearchQuery(c.db(), QStringLiteral("موكل"), 1).run(c.db());
                     while (q.next()) {
                     }
                 });
