@@ -66,6 +66,8 @@ ImpostorServer::~ImpostorServer()
 {
     m_stop = true;
     m_thread.join();
+    for (std::thread &t : m_served)
+        t.join();
     ::close(m_listen);
 }
 
@@ -85,7 +87,8 @@ void ImpostorServer::run()
         if (fd < 0)
             continue;
         ++m_connections;
-        serve(fd);
+        // Each caller served at once: a probe left hanging does not delay the next one.
+        m_served.emplace_back([this, fd] { serve(fd); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace maktab::test {
 
@@ -36,6 +37,7 @@ private:
     mutable std::mutex m_mutex;
     QByteArray m_received;
     std::thread m_thread;
+    std::vector<std::thread> m_served;
 };
 
 } // namespace maktab::test
