@@ -16,7 +16,7 @@ QString fingerprintOfFile(const QString &pemFile);
 // The certificate the database server at host:port presents when asked to
 // switch to TLS. Sends no account and no password. Null with a reason when the
 // server cannot be reached, offers no TLS or answers something else.
-QSslCertificate fetchCertificate(const QString &host, int port, int timeoutMs = 5000, QString *error = nullptr);
+QSslCertificate fetchCertificate(const QString &host, int port, int timeoutMs = 10000, QString *error = nullptr);
 
 } // namespace serverid
 } // namespace maktab

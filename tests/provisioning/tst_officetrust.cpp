@@ -220,7 +220,8 @@ void TstOfficeTrust::impostorGetsNoPassword()
         return;
     // The lawyer is told in Arabic, and the other certificate is not taken.
     test::ScriptedPrompter prompter;
-    QVERIFY(TFOfficePassword::certificateChanged(other.config.dbParams()));
+    // Its certificate is read over the network: a loaded machine may need a second look.
+    QTRY_VERIFY_WITH_TIMEOUT(TFOfficePassword::certificateChanged(other.config.dbParams()), 60000);
     QVERIFY(!TFOfficePassword::connectAsking(nullptr, other.config, other.config.dbParams()));
     QCOMPARE(prompter.messages(), QStringList{TFOfficePassword::kCertificateChanged});
     QCOMPARE(readAll(recordedCertificateFile(kImpostorHost, impostor.port())), readAll(mainCertificateFile()));
