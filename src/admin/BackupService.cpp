@@ -226,9 +226,8 @@ QString BackupService::scratchDatabase() const { return db::restoreScratchName(m
 QStringList BackupService::tablesLeftOut()
 {
     // The journal and the run log belong to this office only; the search table
-    // is made again from the cases at every restore, the documents' words
-    // table from their words.
-    return {db::restoreJournalTable(), db::caseSearchTable(), QStringLiteral("backup_runs"), db::docWordsTable()};
+    // is made again from the cases at every restore.
+    return {db::restoreJournalTable(), db::caseSearchTable(), QStringLiteral("backup_runs")};
 }
 
 BackupResult BackupService::runProgram(const QString &program, const QStringList &args)
@@ -501,10 +500,9 @@ BackupResult BackupService::load(const QString &fileName, const QString &scratch
         return r;
     }
     // A file from before the documents' text: an empty table replaces the
-    // office's, whose rows belong to the documents being replaced. The words
-    // table is always made from the file's words, whatever the file held of it.
-    sql::execPlain(c.db(), QStringLiteral("DROP TABLE IF EXISTS ") + quoteId(db::docWordsTable()));
-    db::ensureDocText(c.db());
+    // office's, whose rows belong to the documents being replaced.
+    if (!lower.contains(db::docTextTable()) || !lower.contains(QStringLiteral("doc_terms")))
+        db::ensureDocText(c.db());
     // Stand-ins an older dump made for views, and a journal, never reach the office.
     QStringList notSwapped{db::restoreJournalTable()};
     for (const db::BaseObject &o : db::baseObjects())
@@ -640,9 +638,8 @@ BackupResult BackupService::verify(const QString &fileName, const TableSums &bef
             for (const QString &t : after.keys())
                 if (!tables.contains(t))
                     tables << t;
-            const QStringList leftOut = tablesLeftOut();
             for (const QString &t : baseTables(admin.db(), scratch))
-                if (!tables.contains(t) && !leftOut.contains(t))
+                if (!tables.contains(t))
                     differ << t;
             for (const QString &t : std::as_const(tables)) {
                 const QString got = tableSum(admin.db(), scratch, t, office);

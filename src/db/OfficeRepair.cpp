@@ -334,7 +334,7 @@ QString ensureDocText(const QSqlDatabase &db)
     // Either table alone is of no use: both are made again, empty.
     const bool text = tableExists(db, office, docTextTable()), terms = tableExists(db, office, QStringLiteral("doc_terms"));
     if (!text || !terms) {
-        for (const char *t : {"doc_text", "doc_terms", "doc_words"}) {
+        for (const char *t : {"doc_text", "doc_terms"}) {
             sql::execPlain(db, QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(QLatin1String(t)));
             sql::execPlain(db, baseTableStatement(QLatin1String(t)));
         }
@@ -343,31 +343,7 @@ QString ensureDocText(const QSqlDatabase &db)
         sql::execPlain(db, QStringLiteral("ALTER TABLE doc_terms ADD FULLTEXT KEY `doc_terms_words` (`d_terms`)"));
         done << QStringLiteral("document text index made again");
     }
-    if (!tableExists(db, office, docWordsTable())) {
-        sql::execPlain(db, baseTableStatement(docWordsTable()));
-        fillDocWords(db);
-        done << QStringLiteral("document words table made");
-    }
     return done.join(QStringLiteral(", "));
-}
-
-QString docWordsTable() { return QStringLiteral("doc_words"); }
-
-void fillDocWords(const QSqlDatabase &db, std::optional<std::pair<int, qint64>> doc)
-{
-    // doc_terms holds the words separated by single spaces: as a JSON array,
-    // one row each. A value that is no such list (a crafted backup) gives none;
-    // words longer than the full-text index takes are left out as it leaves them.
-    const QString list = QStringLiteral("CONCAT('[\"', REPLACE(t.d_terms, ' ', '\",\"'), '\"]')");
-    const QString statement =
-        QStringLiteral("INSERT IGNORE INTO doc_words (w_term, w_id, w_kind) SELECT j.w, t.d_id, t.d_kind FROM doc_terms t, "
-                       "JSON_TABLE(IF(JSON_VALID(%1), %1, '[]'), '$[*]' COLUMNS (w TEXT PATH '$')) j "
-                       "WHERE t.d_terms <> '' AND CHAR_LENGTH(j.w) BETWEEN 1 AND 84%2")
-            .arg(list, doc ? QStringLiteral(" AND t.d_kind = ? AND t.d_id = ?") : QString());
-    if (doc)
-        sql::exec(db, statement, {doc->first, doc->second});
-    else
-        sql::execPlain(db, statement);
 }
 
 QString restoreJournalTable() { return QStringLiteral("restore_journal"); }

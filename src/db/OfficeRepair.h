@@ -5,8 +5,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <optional>
-#include <utility>
 
 namespace maktab::db {
 
@@ -59,17 +57,12 @@ QString ensureCaseSearch(const QSqlDatabase &db, bool refill = false);
 // Refills case_search from the live cases in one transaction. Throws DbError.
 void rebuildCaseSearch(const QSqlDatabase &db);
 
-// The text inside the documents (doc_text, and its words in doc_terms and
-// doc_words), derived in the background: the tables and the FULLTEXT index
-// made when missing (their rows follow by themselves; doc_words is filled
-// from doc_terms). Returns what it did ("" when nothing). Throws DbError.
+// The text inside the documents (doc_text, and its words in doc_terms),
+// derived in the background: the tables and the FULLTEXT index made when
+// missing (their rows follow by themselves). Returns what it did ("" when
+// nothing). Throws DbError.
 QString docTextTable();
 QString ensureDocText(const QSqlDatabase &db);
-// The words table (doc_words): one row per word of doc_terms and document.
-QString docWordsTable();
-// Writes the doc_words rows of every document of doc_terms, or of one
-// (`kind`, `id`) when given; rows already there are kept. Throws DbError.
-void fillDocWords(const QSqlDatabase &db, std::optional<std::pair<int, qint64>> doc = std::nullopt);
 
 // The journal table a restore keeps in the office database while it runs.
 QString restoreJournalTable();

@@ -3,12 +3,10 @@
 #include "documents/DocumentStore.h"
 #include "documents/TextExtractor.h"
 
-#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
-#include <tuple>
 
 namespace maktab {
 
@@ -50,25 +48,11 @@ public:
     // Documents whose text holds every typed word, best first; only those of
     // live documents of cases the account may see, and of one case when
     // `caseId` is given. Throws DbError.
-    // Ranked by the full-text index's score (the rarer the typed forms a
-    // document holds, the higher), newest first among equals. When every typed
-    // word is in `postingsFrom` documents or more, the same order is read from
-    // doc_words page by page instead of from the index's whole list of matches.
     QList<TextMatch> search(const QString &typed, const QString &userId, std::optional<qint64> caseId = std::nullopt,
                             int limit = 50) const;
 
-    static constexpr int kPostingsFrom = 1000;
-    void setPostingsFrom(int documents) { m_postingsFrom = documents; }
-
 private:
-    using Ranked = QList<std::tuple<DocKind, qint64, double>>;
-    // The best `fetch` matches from doc_words; nothing when the words have
-    // too many forms to rank so.
-    std::optional<Ranked> rankFromWords(const QList<QStringList> &groups, const QHash<QString, qint64> &docs,
-                                        int fetch) const;
-
     QSqlDatabase m_db;
-    int m_postingsFrom = kPostingsFrom;
 };
 
 } // namespace maktab

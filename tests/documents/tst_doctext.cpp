@@ -18,13 +18,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
-#include <algorithm>
-#include <functional>
 
 using namespace maktab;
 
@@ -37,8 +34,6 @@ private slots:
     void arabicQueries_data();
     void arabicQueries();
     void othersSecretCasesNeverShow();
-    void wordsRankAsTheIndex_data();
-    void wordsRankAsTheIndex();
     void newBytesAreReadAgain();
     void backgroundPassReadsAndSurvivesStop();
     void repairAndBackupCarryIt();
@@ -124,17 +119,12 @@ void TstDocText::arabicQueries()
             document(*m_queries, m_queriesCase, QString::fromUtf8(d[0]), QString::fromUtf8(d[1]));
     }
     test::Office *office = m_queries.get();
+    QStringList got;
+    for (const TextMatch &m : DocTextStore(office->db).search(query, QStringLiteral("1")))
+        got << m.name;
+    got.sort();
     found.sort();
-    // From the full-text index, and from the words table as for a word most documents hold.
-    for (const int from : {DocTextStore::kPostingsFrom, 1}) {
-        DocTextStore store(office->db);
-        store.setPostingsFrom(from);
-        QStringList got;
-        for (const TextMatch &m : store.search(query, QStringLiteral("1")))
-            got << m.name;
-        got.sort();
-        QCOMPARE(got, found);
-    }
+    QCOMPARE(got, found);
     // The sentence shown holds the words found, marked.
     for (const TextMatch &m : DocTextStore(office->db).search(query, QStringLiteral("1")))
         QVERIFY2(!m.snippet.marks.isEmpty(), qPrintable(m.snippet.text));
@@ -167,71 +157,6 @@ void TstDocText::othersSecretCasesNeverShow()
     QCOMPARE(names(QStringLiteral("1"), open), QStringList{"open"});
 }
 
-// Ranked from the words table a page at a time, the results are those of the
-// full-text index in the same order: a rarer form held ranks first, then the
-// newest; another lawyer's secret documents, the newest of all, are passed
-// over however many pages that takes.
-void TstDocText::wordsRankAsTheIndex_data()
-{
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<int>("limit");
-    QTest::newRow("a word every document holds") << QStringLiteral("المحكمة") << 5;
-    QTest::newRow("the same, one per page") << QStringLiteral("المحكمة") << 1;
-    QTest::newRow("two words") << QStringLiteral("المحكمة التعويض") << 4;
-    QTest::newRow("a word of two forms") << QStringLiteral("وكيل") << 18;
-    QTest::newRow("two forms and another word") << QStringLiteral("وكيل المحكمة") << 20;
-    QTest::newRow("French") << QStringLiteral("tribunal") << 3;
-}
-
-void TstDocText::wordsRankAsTheIndex()
-{
-    QFETCH(QString, query);
-    QFETCH(int, limit);
-    test::Office o;
-    const qint64 cl = o.client(QStringLiteral("موكل"));
-    const qint64 open = o.caseOf(cl, QStringLiteral("قضية"), 2, 1, false);
-    const qint64 theirs = o.caseOf(cl, QStringLiteral("قضية"), 2, 2, true);
-    QSet<qint64> hidden;
-    for (int i = 0; i < 60; ++i) {
-        QString text = QStringLiteral("قررت المحكمة ");
-        if (i % 3 == 0)
-            text += QStringLiteral("حضور وكيل الشركة ");
-        if (i % 4 == 1)
-            text += QStringLiteral("بيع كيل من القمح ");
-        if (i % 2 == 0)
-            text += QStringLiteral("التعويض عن الضرر ");
-        if (i % 5 == 0)
-            text += QStringLiteral("le tribunal ");
-        // The newest are another lawyer's secret: more than a page of them.
-        const bool secret = i >= 40;
-        const qint64 id = document(o, secret ? theirs : open, QStringLiteral("d%1").arg(i), text);
-        if (secret)
-            hidden.insert(id);
-    }
-    auto ids = [&](int from) {
-        DocTextStore store(o.db);
-        store.setPostingsFrom(from);
-        QList<qint64> out;
-        for (const TextMatch &m : store.search(query, QStringLiteral("1"), std::nullopt, limit))
-            out << m.id;
-        return out;
-    };
-    const QList<qint64> index = ids(1000000), words = ids(1);
-    QCOMPARE(words, index);
-    QCOMPARE(words.size(), limit);
-    for (const qint64 id : words)
-        QVERIFY(!hidden.contains(id));
-    if (query.contains(QStringLiteral("وكيل"))) {
-        // Those holding the word itself (both its forms) before those holding only كيل.
-        const QString first = o.value(QStringLiteral("SELECT d_text FROM doc_text WHERE d_id = ?"), {words.first()}).toString();
-        const QString last = o.value(QStringLiteral("SELECT d_text FROM doc_text WHERE d_id = ?"), {words.last()}).toString();
-        QVERIFY2(first.contains(QStringLiteral("وكيل")), qPrintable(first));
-        QVERIFY2(!last.contains(QStringLiteral("وكيل")), qPrintable(last));
-    } else {
-        QVERIFY(std::is_sorted(words.begin(), words.end(), std::greater<>()));
-    }
-}
-
 // New bytes, however written (synchronisation's writes pass no stamp trigger),
 // remove the old text; a text read from the old bytes is not stored over them.
 void TstDocText::newBytesAreReadAgain()
@@ -243,10 +168,7 @@ void TstDocText::newBytesAreReadAgain()
     sql::execPlain(o.db, QStringLiteral("SET @disable_triggers = 1"));
     sql::exec(o.db, QStringLiteral("UPDATE annexe SET Bfile = ? WHERE an_id = ?"), {QStringLiteral("نص جديد عن العقد").toUtf8(), id});
     sql::execPlain(o.db, QStringLiteral("SET @disable_triggers = NULL"));
-    DocTextStore byWords(o.db);
-    byWords.setPostingsFrom(1);
     QCOMPARE(DocTextStore(o.db).search(QStringLiteral("الشركة"), QStringLiteral("1")).size(), 0);
-    QCOMPARE(byWords.search(QStringLiteral("الشركة"), QStringLiteral("1")).size(), 0);
     const QList<PendingText> todo = DocTextStore(o.db).pending(10);
     QCOMPARE(todo.size(), 1);
     QCOMPARE(todo.first().id, id);
@@ -263,8 +185,6 @@ void TstDocText::newBytesAreReadAgain()
     QVERIFY(DocTextStore(o.db).store(DocKind::Attachment, id, digest, TextExtractor().extract(*bytes, QStringLiteral(".txt"))));
     DocumentStore(o.db).markSent(DocKind::Attachment, id);
     QCOMPARE(DocTextStore(o.db).search(QStringLiteral("العقد"), QStringLiteral("1")).size(), 1);
-    QCOMPARE(byWords.search(QStringLiteral("العقد"), QStringLiteral("1")).size(), 1);
-    QCOMPARE(byWords.search(QStringLiteral("الشركة"), QStringLiteral("1")).size(), 0);
 }
 
 // The background pass reads every document left without text, with its own
@@ -341,7 +261,6 @@ void TstDocText::repairAndBackupCarryIt()
     const QByteArray dump = f.readAll();
     QVERIFY(dump.contains("INSERT INTO `doc_text`"));
     QVERIFY(dump.contains("INSERT INTO `doc_terms`"));
-    QVERIFY(!dump.contains("`doc_words`"));
 
     sql::execPlain(o.db, QStringLiteral("ALTER TABLE doc_terms DROP INDEX doc_terms_words"));
     QVERIFY(db::repairOffice(o.params).docText.contains(QStringLiteral("index")));
@@ -356,13 +275,6 @@ void TstDocText::repairAndBackupCarryIt()
     const BackupResult r = BackupService(o.params).restore(file);
     QVERIFY2(r.ok(), qPrintable(r.describe()));
     QCOMPARE(DocTextStore(o.db).search(QStringLiteral("حكم"), QStringLiteral("1")).size(), 1);
-    // The words table is made again from the restored words.
-    DocTextStore byWords(o.db);
-    byWords.setPostingsFrom(1);
-    QCOMPARE(byWords.search(QStringLiteral("حكم ابتدائي"), QStringLiteral("1")).size(), 1);
-    sql::execPlain(o.db, QStringLiteral("DROP TABLE doc_words"));
-    QVERIFY(db::repairOffice(o.params).docText.contains(QStringLiteral("words")));
-    QCOMPARE(byWords.search(QStringLiteral("حكم ابتدائي"), QStringLiteral("1")).size(), 1);
 
     // A file without the table: the office's rows go with the documents they described.
     QByteArray old = dump;

@@ -488,15 +488,3 @@ CREATE TABLE `doc_terms` (
   PRIMARY KEY (`d_kind`, `d_id`),
   FULLTEXT KEY `doc_terms_words` (`d_terms`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
-
--- The same words, one row per word and document, in word order: a word most
--- documents hold is ranked from here, newest first, reading only the page
--- shown. Derived from doc_terms (backups leave it out; made again from it).
-DROP TABLE IF EXISTS `doc_words`;
-CREATE TABLE `doc_words` (
-  `w_term` varchar(84) NOT NULL,
-  `w_id` bigint(20) NOT NULL,
-  `w_kind` tinyint(4) NOT NULL,
-  PRIMARY KEY (`w_term`, `w_id`, `w_kind`),
-  KEY `doc_words_doc` (`w_kind`, `w_id`)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin;
