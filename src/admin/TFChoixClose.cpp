@@ -7,7 +7,7 @@
 
 namespace maktab {
 
-TFChoixClose::TFChoixClose(QWidget *parent)
+TFChoixClose::TFChoixClose(QWidget *parent, int openPleadings)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FChoixClose"));
@@ -30,11 +30,16 @@ TFChoixClose::TFChoixClose(QWidget *parent)
         done(ChangeUser);
     });
 
+    auto *pleadings = new QLabel(QStringLiteral("العرائض المفتوحة (%1) ستحفظ قبل إنهاء البرنامج").arg(openPleadings), this);
+    pleadings->setObjectName(QStringLiteral("sLabelPleadings"));
+    pleadings->setVisible(openPleadings > 0);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(quit);
     buttons->addWidget(change);
     auto *root = new QVBoxLayout(this);
     root->addWidget(question);
+    root->addWidget(pleadings);
     root->addLayout(buttons);
 }
 

@@ -11,7 +11,8 @@ class TFChoixClose : public QDialog {
 public:
     enum Choice { Cancelled = 0, EndProgram = 1, ChangeUser = 2 };
 
-    explicit TFChoixClose(QWidget *parent = nullptr);
+    // `openPleadings`: pleading windows still open, named in the question (stored before ending).
+    explicit TFChoixClose(QWidget *parent = nullptr, int openPleadings = 0);
 
 signals:
     void endProgramRequested();   // "انهاء البرنامج"

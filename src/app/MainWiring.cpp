@@ -27,6 +27,7 @@
 #include "documents/PrintedLists.h"
 #include "documents/DocSearchBox.h"
 #include "documents/DocTextService.h"
+#include "documents/PleadingJournal.h"
 #include "documents/TOleRpContainer.h"
 #include "documents/CaseDocumentsPanel.h"
 #include "documents/TDlg_Scann_Open.h"
@@ -42,6 +43,7 @@
 #include "ui/Prompter.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QPointer>
 #include <memory>
 #include <QSqlRecord>
@@ -174,6 +176,12 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
     new sync::SyncStatusPanel(&bureaux, data);
     auto *backupAge = new BackupStatusLabel(data, &bureaux);
     QObject::connect(&bureaux, &TFBureaux::loggedIn, backupAge, &BackupStatusLabel::refresh);
+    // Pleadings a run that ended badly could not store are offered back, once the main window shows.
+    QObject::connect(&bureaux, &TFBureaux::loggedIn, &bureaux, [&bureaux, &data] {
+        QTimer::singleShot(0, &bureaux, [&bureaux, &data] {
+            offerUnstoredPleadings(data.db(), &bureaux, TOleRpContainer::openPaths());
+        });
+    });
 
     // Text inside the documents: read in the background once an account is in,
     // and offered under the typed search's case matches.
@@ -219,9 +227,11 @@ void wireMainWindow(TFBureaux &bureaux, TFData &data, TFLogin &login)
         return fresh.run();
     });
     bureaux.setCloseHandler([&bureaux] {
-        TFChoixClose dlg(&bureaux);
+        TFChoixClose dlg(&bureaux, int(TOleRpContainer::openWindows().size()));
         switch (prompter().exec(&dlg)) {
         case TFChoixClose::EndProgram:
+            // Open pleadings are stored first; what cannot be is offered at the next start.
+            TOleRpContainer::storeAndCloseAll();
             QApplication::exit(0);
             break;
         case TFChoixClose::ChangeUser:

@@ -7,6 +7,7 @@
 #include "documents/TDlg_Scann_Open.h"
 #include "documents/TFUpload.h"
 #include "documents/TOleContainerForm.h"
+#include "documents/MergeFields.h"
 #include "documents/TOleRpContainer.h"
 #include "ui/Formats.h"
 #include "ui/Prompter.h"
@@ -212,7 +213,13 @@ void CaseDocumentsPanel::takeFolderPleading()
     if (folder.isEmpty())
         return;
     bool ok = false;
-    const QByteArray bytes = readWhole(folder + QLatin1Char('/') + pleadingFileName(row->name, row->id), &ok);
+    QByteArray bytes;
+    // Under its own format's name; older copies were all named ".doc".
+    for (const QString &ext : {row->ext, QStringLiteral(".docx"), QStringLiteral(".odt"), QStringLiteral(".doc")}) {
+        bytes = readWhole(folder + QLatin1Char('/') + pleadingFileName(row->name, row->id, ext), &ok);
+        if (ok)
+            break;
+    }
     if (!ok) {
         prompter().information(this, title(), QStringLiteral("لا توجد نسخة من هذه العريضة في مجلد القضية"));
         return;
@@ -232,7 +239,7 @@ void CaseDocumentsPanel::writeToFolder()
     const QString folder = folderOrTell();
     if (folder.isEmpty())
         return;
-    const QString target = folder + QLatin1Char('/') + pleadingFileName(row->name, row->id);
+    const QString target = folder + QLatin1Char('/') + pleadingFileName(row->name, row->id, pleadingFormat(bytes));
     if (QFileInfo::exists(target)
         && !prompter().confirm(this, title(),
                                QStringLiteral("هذه العملية تؤدي الى حذف العريضة المتواجدة في ملف القضية "
@@ -346,9 +353,10 @@ void CaseDocumentsPanel::addAttachment()
 
 bool CaseDocumentsPanel::closeDocumentWindows()
 {
+    // Never refused: what cannot be stored now is kept and offered at the next start.
     for (const QPointer<TOleRpContainer> &w : std::as_const(m_windows)) {
-        if (w && w->isVisible() && w->tag() == 0 && !w->close())
-            return false;
+        if (w)
+            w->ownerClosing();
     }
     m_windows.clear();
     return true;

@@ -42,8 +42,8 @@ public:
     void newPleading();
     void addAttachment();
 
-    // Stores and closes the pleading windows opened here; false when one
-    // stays open (still being edited, or not stored), so the caller stays too.
+    // Stores and closes the pleading windows opened here; one the word processor
+    // still holds, or that cannot be stored, is kept for the next start.
     bool closeDocumentWindows();
 
     // Replaces the attachment dialog (scanner or file), for tests; true when it added something.

@@ -138,4 +138,11 @@ void DocumentStore::checkSize(qint64 bytes) const
         throw DocumentTooLarge(bytes, limit);
 }
 
+QString DocumentStore::caseNumber(qint64 afId) const
+{
+    const QVariant v = sql::scalar(m_db, QStringLiteral("SELECT CONCAT(af_Anne, '/', af_Num) FROM affaire WHERE af_Id = ?"),
+                                   {afId});
+    return v.toString();
+}
+
 } // namespace maktab

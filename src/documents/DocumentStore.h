@@ -48,6 +48,8 @@ public:
     QList<DocumentRow> forCase(qint64 afId) const;
     // The row (not deleted), or nothing.
     std::optional<DocumentRow> row(DocKind kind, qint64 id) const;
+    // The office's number of a case ("2026/1"), empty when it has none.
+    QString caseNumber(qint64 afId) const;
     // The stored file; throws DbError when the row is missing.
     QByteArray bytes(DocKind kind, qint64 id) const;
 

@@ -274,4 +274,10 @@ QString documentFormat(const QByteArray &bytes)
     return {};
 }
 
+QString pleadingFormat(const QByteArray &bytes)
+{
+    const QString ext = documentFormat(bytes);
+    return ext == QLatin1String(".docx") || ext == QLatin1String(".odt") ? ext : QStringLiteral(".doc");
+}
+
 } // namespace maktab

@@ -29,5 +29,7 @@ public:
 // The file type of document bytes by their content: ".docx", ".odt", ".doc",
 // ".pdf", or empty when unknown.
 QString documentFormat(const QByteArray &bytes);
+// A pleading's extension: its format when .docx or .odt, else ".doc".
+QString pleadingFormat(const QByteArray &bytes);
 
 } // namespace maktab

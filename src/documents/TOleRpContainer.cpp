@@ -7,6 +7,7 @@
 #include "ui/Prompter.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -22,19 +23,40 @@ namespace {
 const QString kTitle = QStringLiteral("تفاصيل حول الوثيقة");
 const QString kSynced = QStringLiteral("تمت عملية مزامنة العرايضة");
 
-// A pleading is a .doc unless its content is of the newer formats (a template may be).
-QString wordExtension(const QByteArray &bytes)
+QList<TOleRpContainer *> &registry()
 {
-    const QString ext = documentFormat(bytes);
-    return ext == QLatin1String(".docx") || ext == QLatin1String(".odt") ? ext : QStringLiteral(".doc");
+    static QList<TOleRpContainer *> windows;
+    return windows;
 }
 } // namespace
+
+QList<TOleRpContainer *> TOleRpContainer::openWindows() { return registry(); }
+
+QSet<QString> TOleRpContainer::openPaths()
+{
+    QSet<QString> paths;
+    for (TOleRpContainer *w : registry())
+        paths.insert(w->workingPath());
+    return paths;
+}
+
+void TOleRpContainer::storeAndCloseAll(QWidget *owner)
+{
+    const QList<TOleRpContainer *> windows = registry();
+    for (TOleRpContainer *w : windows) {
+        bool under = owner == nullptr;
+        for (QObject *p = w->parent(); p && !under; p = p->parent())
+            under = p == owner;
+        if (under)
+            w->ownerClosing();
+    }
+}
 
 TOleRpContainer *TOleRpContainer::openNew(const QSqlDatabase &db, qint64 afId, const QString &name,
                                           const QByteArray &bytes, QWidget *parent)
 {
     // A working file of its own: several new pleadings may be open at once.
-    const QString path = docui::newWorkingPath(QStringLiteral("TmpNew"), wordExtension(bytes));
+    const QString path = PleadingJournal::newWorkingPath(name, pleadingFormat(bytes));
     if (!writeOver(path, bytes)) {
         prompter().error(parent, kTitle, QStringLiteral("تعذر تحضير نسخة العمل من الوثيقة"));
         return nullptr;
@@ -59,12 +81,14 @@ TOleRpContainer *TOleRpContainer::openExisting(const QSqlDatabase &db, qint64 re
         prompter().information(parent, kTitle, QStringLiteral("هذه الوثيقة لم تعد موجودة"));
         return nullptr;
     }
-    const QString path = docui::newWorkingPath(QStringLiteral("TMPDoc") + QString::number(reportId), row->ext);
+    const QString path = PleadingJournal::newWorkingPath(row->name, row->ext);
     if (!writeOver(path, bytes)) {
         prompter().error(parent, kTitle, QStringLiteral("تعذر تحضير نسخة العمل من الوثيقة"));
         return nullptr;
     }
     auto *w = new TOleRpContainer(db, reportId, row->caseId, row->name, path, parent);
+    w->m_record.storedHash = PleadingJournal::hashOf(bytes);
+    PleadingJournal::write(w->m_record);
     w->show();
     return w;
 }
@@ -75,6 +99,7 @@ TOleRpContainer::TOleRpContainer(const QSqlDatabase &db, qint64 report, qint64 a
       m_session(new EditSession(this)), m_title(new QLabel(this)), m_show(new QPushButton(this)),
       m_replace(new QPushButton(this)), m_copy(new QPushButton(QStringLiteral("حفظ نسخة خارجية"), this)),
       m_folder(new QPushButton(QStringLiteral("مزامنة العريضة الى المجلد"), this)),
+      m_store(new QPushButton(QStringLiteral("حفظ العريضة"), this)), m_state(new QLabel(this)),
       m_autoSave(new QCheckBox(QStringLiteral("الحفظ التلقائي كل 2 د"), this)), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("TOleRpContainer"));
@@ -89,6 +114,8 @@ TOleRpContainer::TOleRpContainer(const QSqlDatabase &db, qint64 report, qint64 a
     m_copy->setObjectName(QStringLiteral("BtnExternalCopy"));
     m_folder->setObjectName(QStringLiteral("BtnCaseFolder"));
     m_autoSave->setObjectName(QStringLiteral("CheckAutoSave"));
+    m_store->setObjectName(QStringLiteral("BtnStore"));
+    m_state->setObjectName(QStringLiteral("LabelState"));
     auto *picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(48, 48));
 
@@ -99,18 +126,35 @@ TOleRpContainer::TOleRpContainer(const QSqlDatabase &db, qint64 report, qint64 a
     lay->addWidget(m_replace, 2, 2);
     lay->addWidget(m_copy, 3, 1);
     lay->addWidget(m_folder, 3, 2);
-    lay->addWidget(m_autoSave, 4, 1, 1, 2);
+    lay->addWidget(m_store, 4, 1);
+    lay->addWidget(m_autoSave, 4, 2);
+    lay->addWidget(m_state, 5, 0, 1, 3);
 
     // On show, by mode.
     m_timer->setInterval(kAutoSaveMs);
-    const bool isNew = m_report == 0;
-    m_show->setText(isNew ? QStringLiteral("تحرير ملف جديد") : QStringLiteral("معاينة الوثيقة"));
-    m_replace->setText(isNew ? QStringLiteral("نسخ من ملف") : QStringLiteral("استبدال بملف Word"));
-    m_copy->setEnabled(!isNew);
-    m_folder->setEnabled(!isNew);
-    m_autoSave->setVisible(!isNew);
+    m_show->setText(m_report == 0 ? QStringLiteral("تحرير ملف جديد") : QStringLiteral("معاينة الوثيقة"));
+    showMode();
     m_title->setText(QStringLiteral("عنوان الوثيقة : ") + m_name);
-    setWindowTitle(QStringLiteral("رقم القضية:") + (m_afId > 0 ? QString::number(m_afId) : QString()));
+    // The office's number, never the internal key.
+    QString number;
+    if (m_afId > 0) {
+        try {
+            number = DocumentStore(m_db).caseNumber(m_afId);
+        } catch (const DbError &) {
+        }
+    }
+    setWindowTitle(QStringLiteral("رقم القضية: ") + number);
+
+    m_record.path = m_path;
+    m_record.report = m_report;
+    m_record.caseId = m_afId;
+    m_record.name = m_name;
+    m_record.database = PleadingJournal::databaseKey(m_db);
+    PleadingJournal::write(m_record);
+    registry().append(this);
+    // Stored when the window it was opened from closes, before it takes this one along.
+    if (parent)
+        parent->window()->installEventFilter(this);
 
     connect(m_show, &QPushButton::clicked, this, &TOleRpContainer::showDocument);
     connect(m_replace, &QPushButton::clicked, this, &TOleRpContainer::replaceByFile);
@@ -118,7 +162,28 @@ TOleRpContainer::TOleRpContainer(const QSqlDatabase &db, qint64 report, qint64 a
     connect(m_folder, &QPushButton::clicked, this, &TOleRpContainer::copyToCaseFolder);
     connect(m_autoSave, &QCheckBox::toggled, this, [this](bool on) { on ? m_timer->start() : m_timer->stop(); });
     connect(m_timer, &QTimer::timeout, this, &TOleRpContainer::autoSave);
-    connect(m_session, &EditSession::finished, this, [this] { m_show->setEnabled(true); });
+    connect(m_store, &QPushButton::clicked, this, &TOleRpContainer::storeAction);
+    connect(m_session, &EditSession::finished, this, &TOleRpContainer::editorEnded);
+}
+
+TOleRpContainer::~TOleRpContainer()
+{
+    registry().removeAll(this);
+    if (m_tag == 1 || m_closing)
+        return;
+    // Destroyed with a window that did not say it was closing: stored quietly;
+    // what cannot be stored stays recorded and is offered at the next start.
+    if (storeWorking(true) && !m_session->isRunning())
+        PleadingJournal::remove(m_path);
+}
+
+void TOleRpContainer::showMode()
+{
+    const bool isNew = m_report == 0;
+    m_replace->setText(isNew ? QStringLiteral("نسخ من ملف") : QStringLiteral("استبدال بملف Word"));
+    m_copy->setEnabled(!isNew);
+    m_folder->setEnabled(!isNew);
+    m_autoSave->setVisible(!isNew);
 }
 
 bool TOleRpContainer::editing()
@@ -128,6 +193,52 @@ bool TOleRpContainer::editing()
     prompter().information(this, kTitle,
                            QStringLiteral("الوثيقة مفتوحة في برنامج الوورد: احفظها فيه ثم أغلقه أولا"));
     return true;
+}
+
+void TOleRpContainer::editorEnded()
+{
+    m_show->setEnabled(true);
+    if (m_closeWhenEnded) {
+        m_closeWhenEnded = false;
+        close();
+    }
+}
+
+void TOleRpContainer::storeAction()
+{
+    if (storeWorking(false))
+        m_state->setText(QStringLiteral("تم حفظ العريضة على الساعة ")
+                         + QTime::currentTime().toString(QStringLiteral("HH:mm")));
+}
+
+bool TOleRpContainer::eventFilter(QObject *watched, QEvent *e)
+{
+    // A hide the window system did not make (minimising does) is the owner closing.
+    if (e->type() == QEvent::Hide && !e->spontaneous() && parentWidget() && watched == parentWidget()->window())
+        ownerClosing();
+    return QDialog::eventFilter(watched, e);
+}
+
+void TOleRpContainer::ownerClosing()
+{
+    if (m_tag == 1 || m_closing)
+        return;
+    m_closing = true;
+    m_timer->stop();
+    m_closeWhenEnded = false;
+    const bool ok = storeWorking(false);
+    if (ok)
+        emit stored(m_report);
+    if (ok && !m_session->isRunning()) {
+        PleadingJournal::remove(m_path);
+        m_tag = 1;
+    } else if (!ok) {
+        prompter().information(this, kTitle,
+                               QStringLiteral("ستعرض عليك العريضة «%1» لحفظها عند التشغيل القادم للبرنامج").arg(m_name));
+    }
+    // Otherwise the word processor still holds it: what is saved there later is offered at the next start.
+    hide();
+    deleteLater();
 }
 
 void TOleRpContainer::showDocument()
@@ -195,7 +306,7 @@ void TOleRpContainer::copyToCaseFolder()
         prompter().error(this, kTitle, QStringLiteral("تعذر إنشاء مجلد القضية"));
         return;
     }
-    const QString target = folder + QLatin1Char('/') + pleadingFileName(row->name, row->id);
+    const QString target = folder + QLatin1Char('/') + pleadingFileName(row->name, row->id, pleadingFormat(bytes));
     if (QFileInfo::exists(target)) {
         // Never overwritten here; the user is told instead of hearing of a success.
         prompter().information(this, kTitle, QStringLiteral("العريضة موجودة من قبل في مجلد القضية ولم تُستبدل"));
@@ -210,44 +321,40 @@ void TOleRpContainer::copyToCaseFolder()
 
 void TOleRpContainer::autoSave()
 {
-    if (m_report == 0)
-        return;
-    bool ok = false;
-    const QByteArray bytes = readWhole(m_path, &ok);
-    if (!ok)
-        return;
-    try {
-        DocumentStore(m_db).replaceBytes(DocKind::Pleading, m_report, bytes);
-    } catch (const DbError &) {
-        // Tried again at the next tick and at closing, where a failure is shown.
-    }
+    // A failure is tried again at the next tick and at closing, where it is shown.
+    if (m_report != 0)
+        storeWorking(true);
 }
 
-bool TOleRpContainer::storeNow()
+bool TOleRpContainer::storeWorking(bool quiet)
 {
     bool ok = false;
     const QByteArray bytes = readWhole(m_path, &ok);
     if (!ok) {
-        prompter().error(this, kTitle, QStringLiteral("تعذر قراءة نسخة العمل من الوثيقة"));
+        if (!quiet)
+            prompter().error(this, kTitle, QStringLiteral("تعذر قراءة نسخة العمل من الوثيقة"));
         return false;
     }
     DocumentStore store(m_db);
-    if (m_report == 0) {
-        qint64 id = 0;
-        const QString ext = wordExtension(bytes);
-        if (!docui::storeCall(this, kTitle, [&] { id = store.addPleading(m_afId, m_name, bytes, ext); }))
+    const auto call = [&] {
+        if (m_report == 0)
+            m_report = store.addPleading(m_afId, m_name, bytes, pleadingFormat(bytes));
+        else
+            store.replaceBytes(DocKind::Pleading, m_report, bytes);
+    };
+    if (quiet) {
+        try {
+            call();
+        } catch (const DbError &) {
             return false;
-        m_report = id;
-        QFile::remove(m_path);
-        m_tag = 1;
-        emit stored(id);
-        return true;
-    }
-    if (!docui::storeCall(this, kTitle, [&] { store.replaceBytes(DocKind::Pleading, m_report, bytes); }))
+        }
+    } else if (!docui::storeCall(this, kTitle, call)) {
         return false;
-    QFile::remove(m_path);
-    m_tag = 1;
-    emit stored(m_report);
+    }
+    m_record.report = m_report;
+    m_record.storedHash = PleadingJournal::hashOf(bytes);
+    PleadingJournal::write(m_record);
+    showMode();
     return true;
 }
 
@@ -257,12 +364,25 @@ void TOleRpContainer::closeEvent(QCloseEvent *e)
         e->accept();
         return;
     }
-    if (editing()) {
+    if (m_session->isRunning()) {
+        // Closes itself once the word processor has ended (it may be ending already).
+        m_closeWhenEnded = true;
+        m_state->setText(QStringLiteral("ستحفظ العريضة وتغلق النافذة عند إغلاق برنامج الوورد"));
         e->ignore();
         return;
     }
     m_timer->stop();
-    if (storeNow() || docui::offerSaveElsewhere(this, kTitle, m_path)) {
+    if (storeWorking(false)) {
+        PleadingJournal::remove(m_path);
+        m_tag = 1;
+        emit stored(m_report);
+        e->accept();
+        deleteLater();
+        return;
+    }
+    if (docui::offerSaveElsewhere(this, kTitle, m_path)) {
+        // The working file and its record stay: offered again at the next start.
+        m_closing = true;
         e->accept();
         deleteLater();
         return;
