@@ -26,10 +26,8 @@ TFAMAlert::TFAMAlert(QSqlDatabase db, const AlertRecord &record, QWidget *parent
     dlg::limitToColumn(m_topic, m_db, QStringLiteral("alert"), QStringLiteral("topic"));
     m_date = dlg::dateEdit(form, QStringLiteral("التاريخ و التوقيت"), "DateAppointment",
                            record.date.isValid() ? record.date : QDate::currentDate());
-    m_time = new QTimeEdit(record.time.isValid() ? record.time : QTime(0, 0));
-    m_time->setObjectName(QStringLiteral("TimeAppointment"));
-    m_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    dlg::addRow(form, QStringLiteral("الوقت"), m_time);
+    m_time = dlg::timeEdit(form, QStringLiteral("الوقت"), "TimeAppointment",
+                           record.time.isValid() ? record.time : QTime(0, 0));
     m_client = dlg::lineEdit(form, QStringLiteral("الشخص أو الجهة المعنية"), "EditClient");
     dlg::limitToColumn(m_client, m_db, QStringLiteral("alert"), QStringLiteral("client"));
     m_subject = agenda::arabicMemo("MemoSubject");

@@ -53,11 +53,13 @@ Tadd_deadline::Tadd_deadline(TFData &data, QWidget *parent, const QDate &today)
     m_type->setCurrentIndex(-1);
     dlg::addRow(form, QStringLiteral(" تصنيف النوع :"), m_type);
     m_base = new agenda::OptionalDateEdit("dtBase");
+    m_base->setValue(today);
     dlg::addRow(form, QStringLiteral("تاريخ الأساس :"), m_base);
     m_duration = new QLineEdit;
     m_duration->setObjectName(QStringLiteral("edtDuration"));
     dlg::addRow(form, QStringLiteral("المدة (أيام):"), m_duration);
     m_deadline = new agenda::OptionalDateEdit("dtDeadline");
+    m_deadline->setValue(today);
     dlg::addRow(form, QStringLiteral("التاريخ النهائي:"), m_deadline);
     m_extension = new QLabel;
     m_extension->setObjectName(QStringLiteral("lblExtension"));

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QTimeEdit>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -67,10 +68,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *e = qobject_cast<QLineEdit *>(watched);
-        if (!e || event->type() != QEvent::KeyPress || e->isReadOnly())
+        if (!e || e->isReadOnly())
+            return false;
+        QString incoming;
+        if (event->type() == QEvent::InputMethod) {
+            // Text composed by an input method arrives here, not as keys.
+            incoming = static_cast<QInputMethodEvent *>(event)->commitString();
+            if (incoming.isEmpty())
+                return false;
+            return refused(e, incoming);
+        }
+        if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        QString incoming;
         if (key->matches(QKeySequence::Paste)) {
             incoming = QApplication::clipboard()->text();
         } else {
@@ -78,6 +88,12 @@ protected:
             if (incoming.isEmpty() || !incoming.at(0).isPrint())
                 return false;
         }
+        return refused(e, incoming);
+    }
+
+private:
+    static bool refused(QLineEdit *e, const QString &incoming)
+    {
         const int max = columnLimit(e);
         const int after = e->text().size() - e->selectedText().size() + incoming.size();
         if (max <= 0 || after <= max)
@@ -135,6 +151,13 @@ void limitToColumn(QLineEdit *e, const QSqlDatabase &db, const QString &table, c
     e->setMaxLength(max);
     if (!e->findChild<QObject *>(kGuardName, Qt::FindDirectChildrenOnly))
         e->installEventFilter(new LimitGuard(e));
+}
+
+void setTextKept(QLineEdit *e, const QString &text)
+{
+    if (text.size() > e->maxLength())
+        e->setMaxLength(text.size());
+    e->setText(text);
 }
 
 void limitToColumn(QPlainTextEdit *e, const QSqlDatabase &db, const QString &table, const QString &column)
@@ -263,12 +286,28 @@ QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, c
     return e;
 }
 
-void showDayFirst(QDateEdit *e)
+void keepSectionsLeftToRight(QDateTimeEdit *e, const QString &format)
 {
     // Direction first: the format's sections are laid out by the direction in force.
     e->setLayoutDirection(Qt::LeftToRight);
-    e->setDisplayFormat(QLatin1String(fmt::kDateFormat));
+    e->setDisplayFormat(format);
     e->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
+QTimeEdit *timeEdit(QFormLayout *form, const QString &label, const char *name, const QTime &value)
+{
+    auto *e = new QTimeEdit(value);
+    e->setObjectName(QLatin1String(name));
+    showTimeLeftToRight(e);
+    addRow(form, label, e);
+    return e;
+}
+
+void showTimeLeftToRight(QTimeEdit *e) { keepSectionsLeftToRight(e, QStringLiteral("HH:mm")); }
+
+void showDayFirst(QDateEdit *e)
+{
+    keepSectionsLeftToRight(e, QLatin1String(fmt::kDateFormat));
     if (e->calendarPopup() && e->calendarWidget())
         e->calendarWidget()->setLayoutDirection(Qt::RightToLeft);
 }

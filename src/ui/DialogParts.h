@@ -6,6 +6,9 @@
 
 class QBoxLayout;
 class QDateEdit;
+class QDateTimeEdit;
+class QTimeEdit;
+class QTime;
 class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,9 +28,18 @@ QDateEdit *dateEdit(QFormLayout *form, const QString &label, const char *name, c
 // Shows `e`'s date as dd/MM/yyyy whatever the window's direction (a right-to-left
 // date edit mirrors its sections into 2026/01/05); its calendar stays Arabic.
 void showDayFirst(QDateEdit *e);
+// A time field shown and typed HH:mm left to right like the date fields (a
+// right-to-left one takes 15 then 30 as 00:30:15).
+QTimeEdit *timeEdit(QFormLayout *form, const QString &label, const char *name, const QTime &value);
+void showTimeLeftToRight(QTimeEdit *e);
+// The one set-up of every date or time field: sections in `format`, left to right.
+void keepSectionsLeftToRight(QDateTimeEdit *e, const QString &format);
 // Limits `e` to the length of `table`.`column` (see core/ColumnLimits.h). A key
 // or a paste that would go past it is refused in Arabic, the text kept as it was.
 void limitToColumn(QLineEdit *e, const QSqlDatabase &db, const QString &table, const QString &column);
+// Puts `text` in a limited field whole, never cut: a text longer than the column
+// is then refused in Arabic by textsFit when the dialog is confirmed.
+void setTextKept(QLineEdit *e, const QString &text);
 // Multi-line fields cannot be cut while typing: their length is checked by tryAccept.
 void limitToColumn(QPlainTextEdit *e, const QSqlDatabase &db, const QString &table, const QString &column);
 void limitToColumn(QTextEdit *e, const QSqlDatabase &db, const QString &table, const QString &column);

@@ -88,9 +88,11 @@ private slots:
     void searchByDateLeavesTheTabs();
     void editorStoresAndAddsWhenEmpty();
     void editorRefusesWithoutLosingInput();
+    void appointmentTimeIsTypedLeftToRight();
     void deleteAsksFirst();
 
     void dialogComputesTheDeadline();
+    void dialogDatesStartTodayAndTakeTypedDates();
     void dialogPicksACaseAndSaves();
     void dialogExtension_data();
     void dialogExtension();
@@ -260,6 +262,27 @@ void TstAgenda::editorRefusesWithoutLosingInput()
     QCOMPARE(AlertStore(db()).find(editor.savedId())->subject, QStringLiteral("نص قصير"));
 }
 
+void TstAgenda::appointmentTimeIsTypedLeftToRight()
+{
+    test::ScriptedPrompter prompts;
+    AlertRecord r;
+    r.date = QDate(2026, 3, 30);
+    TFAMAlert editor(db(), r, nullptr);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    child<QLineEdit>(&editor, "EditTopic")->setText(QStringLiteral("موعد"));
+    auto *time = child<QTimeEdit>(&editor, "TimeAppointment");
+    QCOMPARE(time->layoutDirection(), Qt::LeftToRight);
+    time->setFocus();
+    QTest::keyClick(time, Qt::Key_Home);
+    // Hours first, as the lawyer reads them.
+    QTest::keyClicks(time, QStringLiteral("1530"));
+    QCOMPARE(time->time(), QTime(15, 30));
+    click(&editor, "BtnOk");
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(AlertStore(db()).find(editor.savedId())->time, QTime(15, 30));
+}
+
 void TstAgenda::deleteAsksFirst()
 {
     const QDate today(2026, 3, 30);
@@ -292,12 +315,13 @@ void TstAgenda::dialogComputesTheDeadline()
     auto *base = child<agenda::OptionalDateEdit>(&dialog, "dtBase");
     auto *duration = child<QLineEdit>(&dialog, "edtDuration");
     auto *deadline = child<agenda::OptionalDateEdit>(&dialog, "dtDeadline");
-    QVERIFY(!base->value().isValid());
-    QVERIFY(!deadline->value().isValid());
+    QCOMPARE(base->value(), QDate::currentDate());
+    QCOMPARE(deadline->value(), QDate::currentDate());
 
     // No base date: typing a duration leaves the deadline alone.
+    base->setValue(QDate());
     duration->setText(QStringLiteral("30"));
-    QVERIFY(!deadline->value().isValid());
+    QCOMPARE(deadline->value(), QDate::currentDate());
     deadline->setValue(QDate(2024, 5, 5));
     duration->setText(QStringLiteral("31"));
     QCOMPARE(deadline->value(), QDate(2024, 5, 5));
@@ -318,6 +342,32 @@ void TstAgenda::dialogComputesTheDeadline()
     base->setValue(QDate());
     duration->setText(QStringLiteral("7"));
     QCOMPARE(deadline->value(), QDate(2024, 4, 2));
+}
+
+void TstAgenda::dialogDatesStartTodayAndTakeTypedDates()
+{
+    const QDate today(2026, 12, 1);
+    Tadd_deadline dialog(data(), nullptr, today);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *base = child<agenda::OptionalDateEdit>(&dialog, "dtBase");
+    auto *deadline = child<agenda::OptionalDateEdit>(&dialog, "dtDeadline");
+    QCOMPARE(base->value(), today);
+    QCOMPARE(deadline->value(), today);
+    QCOMPARE(base->text(), QStringLiteral("01/12/2026"));
+    // Typed as every other date field takes it: day, month, year.
+    for (auto *field : {base, deadline}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, QStringLiteral("14/12/2026"));
+        QCOMPARE(field->value(), QDate(2026, 12, 14));
+    }
+    // A field emptied and typed into again takes the typed date too.
+    deadline->setValue(QDate());
+    deadline->setFocus();
+    QTest::keyClick(deadline, Qt::Key_Home);
+    QTest::keyClicks(deadline, QStringLiteral("03/02/2027"));
+    QCOMPARE(deadline->value(), QDate(2027, 2, 3));
 }
 
 void TstAgenda::dialogPicksACaseAndSaves()
