@@ -217,6 +217,10 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
     p5Layout->addWidget(m_templates, 1);
     p5Layout->addLayout(tplButtons);
 
+    m_pageHeading = p1;
+    m_pageUsers = p2;
+    m_pageNatures = p4;
+    m_pageTemplates = p5;
     m_pages->addTab(p1, QStringLiteral("معلومات المكتب"));
     m_pages->addTab(p2, QStringLiteral("مستخدمي البرنامج"));
     m_pages->addTab(p3, QStringLiteral("حفظ واستعادة النسخة الاحتياطية"));
@@ -237,26 +241,19 @@ TFSetting::TFSetting(TFData &data, QWidget *parent)
 
 void TFSetting::showPage(int index)
 {
+    // By the page itself: pages are inserted over time and their positions move.
+    QWidget *page = m_pages->widget(index);
     try {
-        switch (index) {
-        case 0:
+        if (page == m_pageHeading)
             loadHeading();
-            break;
-        case 1:
+        else if (page == m_pageUsers)
             loadUsers();
-            break;
-        case 3:
+        else if (page == m_pageNatures)
             loadNatures();
-            break;
-        case 4:
+        else if (page == m_pageTemplates)
             loadTemplates();
-            break;
-        case 5:
+        else if (page == m_holidays)
             m_holidays->load();
-            break;
-        default:
-            break;
-        }
     } catch (const DbError &e) {
         showDbError(this, windowTitle(), e);
     }

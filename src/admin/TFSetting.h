@@ -60,6 +60,10 @@ private:
     QSqlQueryModel *m_naturesModel;
     QTreeWidget *m_templates;
     THolidaysPage *m_holidays;
+    QWidget *m_pageHeading = nullptr;
+    QWidget *m_pageUsers = nullptr;
+    QWidget *m_pageNatures = nullptr;
+    QWidget *m_pageTemplates = nullptr;
 };
 
 } // namespace maktab

@@ -13,6 +13,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,7 @@ private slots:
     void accountChoice();
     void settingsHeading();
     void settingsListsChambersAndTemplates();
+    void calendarPageLoadsAndSavesTheRestDays();
     void closingAndFolderDialogs();
     void screenshot();
 
@@ -142,6 +144,26 @@ void TstAccounts::assistantIsRefused()
     QCOMPARE(prompts.asked().front().kind, QStringLiteral("warning"));
     QCOMPARE(prompts.lastMessage(), admin_texts::assistantRefusal());
     QCOMPARE(sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM `user`")).toInt(), 2);
+}
+
+void TstAccounts::calendarPageLoadsAndSavesTheRestDays()
+{
+    TFSetting w(*m_data);
+    w.show();
+    auto *tabs = child<QTabWidget>(&w, "sPageControl1");
+    tabs->setCurrentWidget(child<QWidget>(&w, "HolidaysPage"));
+    // The office's rest days as stored (Friday and Saturday), and its holidays.
+    QVERIFY(child<QCheckBox>(&w, "chkRest5")->isChecked());
+    QVERIFY(child<QCheckBox>(&w, "chkRest6")->isChecked());
+    QVERIFY(!child<QCheckBox>(&w, "chkRest1")->isChecked());
+    QVERIFY(child<QTableView>(&w, "gridHolidays")->model()->rowCount() > 0);
+    test::ScriptedPrompter prompts;
+    child(&w, "btnSaveCalendar")->click();
+    QCOMPARE(sql::scalar(m_db, QStringLiteral("SELECT cal_rest_days FROM office_calendar")).toInt(), 48);
+    // The other pages still load theirs.
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(1);
+    QVERIFY(child<QTableView>(&w, "DBGrid1")->model()->rowCount() >= 2);
 }
 
 void TstAccounts::editAssistantShowsItsClass()
