@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace maktab {
@@ -39,10 +38,8 @@ TFPAIEMET::TFPAIEMET(QWidget *parent)
     m_owed->setReadOnly(true);
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("edtAmount"));
-    // Digits (Latin or Arabic-Indic) and separators only; the value itself is checked on OK.
-    m_amount->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}.,\\x{066B}\\x{066C} ]*")),
-        m_amount));
+    // Checked on OK, where what is not an amount is refused in Arabic and kept as typed:
+    // a validator would drop a stray letter without a word and pay what is left.
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("الموكلين :"), m_clients);

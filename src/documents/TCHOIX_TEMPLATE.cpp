@@ -97,7 +97,7 @@ TCHOIX_TEMPLATE::TCHOIX_TEMPLATE(const QSqlDatabase &db, QWidget *parent)
     connect(m_list, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_menu->popup(m_list->viewport()->mapToGlobal(p)); });
     connect(m_list, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { m_name->setText(item->text(0).left(m_name->maxLength())); });
+            [this](QTreeWidgetItem *item) { dlg::setTextKept(m_name, item->text(0)); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { choose(); });
     connect(select, &QPushButton::clicked, this, [this] { choose(); });
     DataChanges::follow(this, [this] { reload(); });

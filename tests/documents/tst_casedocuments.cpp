@@ -57,6 +57,7 @@ private slots:
     void copiedInFileJoinsTheCase();
     void documentsWindowListsTheCase();
     void chooserListsOnlyKindZero();
+    void chooserRefusesANameTooLongAndKeepsIt();
     void renameAndReplaceKeepTheKey();
     void deletedTemplateStaysAsRow();
 };
@@ -225,6 +226,33 @@ void TstCaseDocuments::chooserListsOnlyKindZero()
     w.findChild<QPushButton *>(QStringLiteral("BtnChoose"))->click();
     QVERIFY(w.isVisible());
     QVERIFY(w.result() != QDialog::Accepted);
+}
+
+void TstCaseDocuments::chooserRefusesANameTooLongAndKeepsIt()
+{
+    Office o;
+    const QString longName = QStringLiteral("عريضة افتتاحية - كريم بن");   // a template name of 24, a document name of at most 20
+    TemplateStore(o.db).add(longName, oleDocument("a"));
+    TCHOIX_TEMPLATE w(o.db);
+    w.show();
+    auto *list = w.findChild<QTreeWidget *>(QStringLiteral("ListTemplates"));
+    auto *name = w.findChild<QLineEdit *>(QStringLiteral("EditDocumentName"));
+    list->setCurrentItem(list->topLevelItem(0));
+    emit list->itemClicked(list->topLevelItem(0), 0);
+    // Taken whole, never cut to the column's length.
+    QCOMPARE(name->text(), longName);
+    ScriptedPrompter p;
+    w.findChild<QPushButton *>(QStringLiteral("BtnChoose"))->click();
+    QVERIFY(w.isVisible());
+    QVERIFY(w.result() != QDialog::Accepted);
+    QCOMPARE(p.asked().size(), size_t(1));
+    QVERIFY(p.lastMessage().contains(QStringLiteral("20")));
+    QCOMPARE(name->text(), longName);
+    // Shortened by the lawyer, it is taken.
+    name->setText(QStringLiteral("عريضة افتتاحية - كريم"));
+    name->setText(name->text().left(20));
+    w.findChild<QPushButton *>(QStringLiteral("BtnChoose"))->click();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
 }
 
 void TstCaseDocuments::renameAndReplaceKeepTheKey()

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -112,6 +113,7 @@ private slots:
     void paymentLowersCreditOnEveryRowOfTheClient();
     void refusedAmountStoresNothing_data();
     void refusedAmountStoresNothing();
+    void typedLetterIsRefusedAndKept();
     void searchCoversOwingClientsOfEveryLawyerButNotOthersSecrets();
     void monthlyChartEqualsSumsFromTheDatabase();
     void debtorsChartShowsTheTenWhoOweMost();
@@ -239,6 +241,32 @@ void TstStatistics::refusedAmountStoresNothing()
         return int(QDialog::Accepted);
     });
     s.w.pay();
+    QCOMPARE(p.asked().back().kind, QStringLiteral("warning"));
+    QCOMPARE(o.number(QStringLiteral("SELECT COUNT(*) FROM paiement")), 1.0);
+}
+
+void TstStatistics::typedLetterIsRefusedAndKept()
+{
+    FinanceOffice o;
+    const qint64 a = o.addClient(QStringLiteral("أحمد"));
+    const qint64 a1 = o.caseOn(a, 1, 1000, QDate(2025, 1, 10));
+    o.paymentOn(a, a1, 100, QDate(2025, 1, 11));
+    Window s{o};
+    test::ScriptedPrompter p;
+    QString kept;
+    bool stayed = false;
+    p.answerDialog([&](QDialog *d) {
+        auto *amount = d->findChild<QLineEdit *>(QStringLiteral("edtAmount"));
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("12a"));
+        d->findChild<QPushButton *>(QStringLiteral("btnConfirm"))->click();
+        kept = amount->text();
+        stayed = d->result() != QDialog::Accepted;
+        return int(QDialog::Rejected);
+    });
+    s.w.pay();
+    QCOMPARE(kept, QStringLiteral("12a"));
+    QVERIFY(stayed);
     QCOMPARE(p.asked().back().kind, QStringLiteral("warning"));
     QCOMPARE(o.number(QStringLiteral("SELECT COUNT(*) FROM paiement")), 1.0);
 }
