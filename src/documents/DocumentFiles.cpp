@@ -63,9 +63,16 @@ QString safeFileName(const QString &part)
     return out.isEmpty() ? QStringLiteral("_") : out;
 }
 
-QString pleadingFileName(const QString &name, qint64 id)
+QString pleadingFileName(const QString &name, qint64 id, const QString &ext)
 {
-    return safeFileName(name + QString::number(id) + QStringLiteral(".doc"));
+    return safeFileName(name + QString::number(id) + (ext.isEmpty() ? QStringLiteral(".doc") : ext));
+}
+
+QString numberedPath(const QString &path, int n)
+{
+    const QFileInfo fi(path);
+    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix;
 }
 
 bool writeIfAbsent(const QString &path, const QByteArray &bytes)

@@ -17,8 +17,11 @@ QString caseFolder(const QSqlDatabase &db, qint64 afId);
 // separators and leading or trailing dots never survive; never empty.
 QString safeFileName(const QString &part);
 
-// A pleading's file in its case folder: name + id + ".doc", as one segment.
-QString pleadingFileName(const QString &name, qint64 id);
+// A pleading's file in its case folder: name + id + its extension (".doc",
+// ".docx" or ".odt" with the dot), as one segment.
+QString pleadingFileName(const QString &name, qint64 id, const QString &ext = QStringLiteral(".doc"));
+// "stem (n).ext" beside `path`: the n-th file of one name.
+QString numberedPath(const QString &path, int n);
 
 // Writes `bytes` to `path` only when no file is there; false when one was
 // (left untouched) or the file cannot be written.

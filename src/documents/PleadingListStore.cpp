@@ -5,10 +5,12 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentStore.h"
 #include "documents/FolderPaths.h"
+#include "documents/MergeFields.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace maktab {
 
@@ -138,24 +140,32 @@ QString PleadingListStore::lawyerFolder() const
     return QDir::cleanPath(QDir::home().filePath(path.isEmpty() ? QStringLiteral("Affaires") : path));
 }
 
-QString PleadingListStore::exportPath(const QString &folder, const PleadingRow &r)
+QString PleadingListStore::exportPath(const QString &folder, const PleadingRow &r, const QString &ext)
 {
-    return pathInside(folder, {r.client + r.name + QStringLiteral(".doc")});
+    const QString stem = r.client.trimmed().isEmpty() ? r.name : r.client.trimmed() + QStringLiteral(" - ") + r.name;
+    return pathInside(folder, {stem + ext});
 }
 
-QString PleadingListStore::mirrorPath(const QString &root, const PleadingRow &r)
+QString PleadingListStore::mirrorPath(const QString &root, const PleadingRow &r, const QString &ext)
 {
     return pathInside(root, {r.court, QString::number(r.year), r.nature, QString::number(r.caseNum) + r.client,
-                             pleadingFileName(r.name, r.id)});
+                             pleadingFileName(r.name, r.id, ext)});
 }
 
 PageWrite PleadingListStore::exportPage(const QList<PleadingRow> &rows, const QString &folder) const
 {
     PageWrite w;
     DocumentStore docs(m_db);
+    QSet<QString> written;
     for (const PleadingRow &r : rows) {
-        const QString path = exportPath(folder, r);
-        if (path.isEmpty() || !writeOver(path, docs.bytes(DocKind::Pleading, r.id))) {
+        const QByteArray bytes = docs.bytes(DocKind::Pleading, r.id);
+        const QString named = exportPath(folder, r, pleadingFormat(bytes));
+        // Two rows of one name (one client, two cases) make two files, never one over the other.
+        QString path = named;
+        for (int n = 2; !path.isEmpty() && written.contains(path); ++n)
+            path = numberedPath(named, n);
+        written.insert(path);
+        if (path.isEmpty() || !writeOver(path, bytes)) {
             w.failedPath = path.isEmpty() ? folder : path;
             break;
         }
@@ -169,7 +179,8 @@ PageWrite PleadingListStore::mirrorPage(const QList<PleadingRow> &rows, const QS
     PageWrite w;
     DocumentStore docs(m_db);
     for (const PleadingRow &r : rows) {
-        const QString path = mirrorPath(root, r);
+        const QByteArray bytes = docs.bytes(DocKind::Pleading, r.id);
+        const QString path = mirrorPath(root, r, pleadingFormat(bytes));
         if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path())) {
             w.failedPath = path.isEmpty() ? root : QFileInfo(path).path();
             break;
@@ -178,7 +189,7 @@ PageWrite PleadingListStore::mirrorPage(const QList<PleadingRow> &rows, const QS
             ++w.kept;
             continue;
         }
-        if (!writeIfAbsent(path, docs.bytes(DocKind::Pleading, r.id))) {
+        if (!writeIfAbsent(path, bytes)) {
             w.failedPath = path;
             break;
         }

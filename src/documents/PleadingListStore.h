@@ -66,12 +66,13 @@ public:
     // without its drive letter; empty when none is set.
     QString lawyerFolder() const;
 
-    // Client + document name + ".doc" in `folder`, as one safe segment.
-    static QString exportPath(const QString &folder, const PleadingRow &r);
-    // root / court / year / chamber / number + client / name + id + ".doc".
-    static QString mirrorPath(const QString &root, const PleadingRow &r);
+    // "client - document name" + `ext` in `folder`, as one safe segment.
+    static QString exportPath(const QString &folder, const PleadingRow &r, const QString &ext = QStringLiteral(".doc"));
+    // root / court / year / chamber / number + client / name + id + `ext`.
+    static QString mirrorPath(const QString &root, const PleadingRow &r, const QString &ext = QStringLiteral(".doc"));
 
-    // Writes every row to exportPath, replacing what is there.
+    // Writes every row to exportPath under its own format's extension, replacing
+    // an earlier export; a name another row of the page took gets a number.
     PageWrite exportPage(const QList<PleadingRow> &rows, const QString &folder) const;
     // Writes every row to mirrorPath, creating the folders; an existing file stays.
     PageWrite mirrorPage(const QList<PleadingRow> &rows, const QString &root) const;

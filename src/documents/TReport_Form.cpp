@@ -6,6 +6,8 @@
 #include "core/TFData.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentStore.h"
+#include "documents/MergeFields.h"
+#include "documents/DocumentUi.h"
 #include "documents/TOleRpContainer.h"
 #include "ui/DbGuard.h"
 #include "ui/DialogParts.h"
@@ -35,7 +37,6 @@ namespace maktab {
 namespace {
 const QString kTitle = QStringLiteral("عرائض ");
 const QString kNone = QStringLiteral("بدون تحديد");
-const QString kWordFilter = QStringLiteral("Word Files (*.doc)");
 const QStringList kHeadings = {
     QStringLiteral("الرقم"),      QStringLiteral("اسم الوثيقة"), QStringLiteral("الموكل"),
     QStringLiteral("رقم القضية"), QStringLiteral("نوع الموكل"),  QStringLiteral("الموضوع"),
@@ -338,7 +339,7 @@ void TReport_Form::writeToCaseFolder()
         prompter().warning(this, kTitle, QStringLiteral("تعذر إنشاء مجلد القضية"));
         return;
     }
-    const QString path = QDir(folder).filePath(pleadingFileName(r->name, r->id));
+    const QString path = QDir(folder).filePath(pleadingFileName(r->name, r->id, pleadingFormat(bytes)));
     // A file already in the folder stays as it is.
     if (!QFileInfo::exists(path) && !writeIfAbsent(path, bytes)) {
         prompter().error(this, kTitle, QStringLiteral("تعذر كتابة الملف في مجلد القضية"));
@@ -353,16 +354,23 @@ void TReport_Form::exportOne()
     const auto r = selected();
     if (!r)
         return;
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const QString chosen = prompter().saveFileName(this, QStringLiteral("استخراج المستند"),
-                                                   QDir(desktop).filePath(safeFileName(r->name)), kWordFilter);
-    if (chosen.isEmpty())
-        return;
     QByteArray bytes;
     if (!dbCall(this, kTitle, [&] { bytes = DocumentStore(m_data.db()).bytes(DocKind::Pleading, r->id); }))
         return;
-    if (!writeOver(withExtension(chosen, QStringLiteral(".doc")), bytes))
+    // Named after what the bytes are: a .docx is never written under ".doc".
+    const QString ext = pleadingFormat(bytes);
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const QString chosen = prompter().saveFileName(this, QStringLiteral("استخراج المستند"),
+                                                   QDir(start).filePath(safeFileName(r->name + ext)), docui::wordFilter());
+    if (chosen.isEmpty())
+        return;
+    if (!writeOver(withExtension(chosen, ext), bytes)) {
         prompter().error(this, kTitle, QStringLiteral("تعذر كتابة الملف، تأكد من أن المكان المختار يقبل الكتابة"));
+        return;
+    }
+    prompter().information(this, kTitle, QStringLiteral("تم استخراج المستند"));
 }
 
 void TReport_Form::exportPage()

@@ -92,6 +92,7 @@ private slots:
     void filtersNarrowTheList();
     void pleadingOfDeletedCaseListedAndDeletingHidesIt();
     void exportingThePageOverwritesMirroringNeverDoes();
+    void exportsKeepTheFormatAndTwoOfOneNameBothStay();
     void namesNeverLeaveTheChosenFolder_data();
     void namesNeverLeaveTheChosenFolder();
     void mirrorWithoutFolderIsRefused();
@@ -291,7 +292,7 @@ void TstPleadingList::exportingThePageOverwritesMirroringNeverDoes()
 
     test::ScriptedPrompter p;
     TReport_Form w(*o.data);
-    const QString exported = out.filePath(QStringLiteral("export/كريم حدادمذكرة.doc"));
+    const QString exported = out.filePath(QStringLiteral("export/كريم حداد - مذكرة.doc"));
     const QString mirrored = out.filePath(QStringLiteral("mirror/محكمة البليدة/2026/الغرفة المدنية/7كريم حداد/مذكرة")
                                           + QString::number(id) + QStringLiteral(".doc"));
     QDir().mkpath(out.filePath("export"));
@@ -306,6 +307,43 @@ void TstPleadingList::exportingThePageOverwritesMirroringNeverDoes()
     QCOMPARE(p.messages(), (QStringList{QStringLiteral("تم إسخراج الملفات"), QStringLiteral("تم"),
                                         QStringLiteral("تم إسخراج الملفات"), QStringLiteral("تم")}));
     QCOMPARE(p.asked().front().title, QStringLiteral("مكان حفظ الملف"));
+}
+
+void TstPleadingList::exportsKeepTheFormatAndTwoOfOneNameBothStay()
+{
+    Office o;
+    const qint64 court = o.addCourt(QStringLiteral("محكمة البليدة"));
+    DocumentStore docs(o.db());
+    const qint64 client = o.addClient(QStringLiteral("كريم بن عمر"));
+    const QByteArray docx = QByteArray("PK\x03\x04", 4) + "....word/document.xml first";
+    const QByteArray docx2 = QByteArray("PK\x03\x04", 4) + "....word/document.xml second";
+    docs.addPleading(o.addCase(client, 7, 0, QStringLiteral("21/1"), court), QStringLiteral("مذكرة رقم 41"), docx,
+                     QStringLiteral(".docx"));
+    docs.addPleading(o.addCase(client, 8, 0, QStringLiteral("21/2"), court), QStringLiteral("مذكرة رقم 41"), docx2,
+                     QStringLiteral(".docx"));
+    QTemporaryDir out;
+    sql::exec(o.db(), QStringLiteral("UPDATE `user` SET us_syc_path = ? WHERE Us_id = 1"), {out.filePath("mirror")});
+    test::ScriptedPrompter p;
+    TReport_Form w(*o.data);
+    p.answerFile(out.filePath("export"));
+    QDir().mkpath(out.filePath("export"));
+    w.findChild<QPushButton *>(QStringLiteral("BtnExportPage"))->click();
+    QStringList exported = filesUnder(out.filePath("export"));
+    exported.sort();
+    QCOMPARE(exported, (QStringList{QStringLiteral("كريم بن عمر - مذكرة رقم 41 (2).docx"),
+                                    QStringLiteral("كريم بن عمر - مذكرة رقم 41.docx")}));
+    QList<QByteArray> contents{fileBytes(out.filePath("export/") + exported[0]), fileBytes(out.filePath("export/") + exported[1])};
+    QVERIFY(contents.contains(docx) && contents.contains(docx2));
+    w.findChild<QPushButton *>(QStringLiteral("BtnMirrorPage"))->click();
+    for (const QString &f : filesUnder(out.filePath("mirror")))
+        QVERIFY2(f.endsWith(QStringLiteral(".docx")), qPrintable(f));
+    QCOMPARE(filesUnder(out.filePath("mirror")).size(), 2);
+
+    // One pleading: its own format, and a word once written.
+    p.answerFile(out.filePath("one"));
+    w.findChild<QPushButton *>(QStringLiteral("BtnExportOne"))->click();
+    QVERIFY(QFileInfo::exists(out.filePath("one.docx")));
+    QCOMPARE(p.lastMessage(), QStringLiteral("تم استخراج المستند"));
 }
 
 void TstPleadingList::namesNeverLeaveTheChosenFolder_data()
