@@ -72,7 +72,8 @@ BoundQuery ExpenseStore::listQuery(const ExpenseFilter &filter)
 {
     BoundQuery c = conditions(filter);
     c.statement = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM charge WHERE Fac_id > 0") + c.statement
-                  + QStringLiteral(" ORDER BY Fac_id DESC");
+                  // Keys are hashes, not a sequence: newest by date, then by creation.
+                  + QStringLiteral(" ORDER BY Fac_Date DESC, created_at DESC, Fac_id DESC");
     return c;
 }
 
@@ -150,10 +151,10 @@ void ExpenseStore::remove(qint64 id) const
 
 QString ExpenseStore::amountText(double amount)
 {
-    // "###,###,###.00": no digit before the point for amounts under one.
+    // "###,###,##0.00": a lone ".00" reads "00." in a right-to-left line.
     const qint64 cents = std::llround(std::fabs(amount) * 100.0);
     const qint64 whole = cents / 100;
-    const QString integer = whole == 0 ? QString() : QLocale(QLocale::English).toString(whole);
+    const QString integer = QLocale(QLocale::English).toString(whole);
     return (amount < 0 && cents > 0 ? QStringLiteral("-") : QString()) + integer + QLatin1Char('.')
            + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
 }

@@ -108,6 +108,7 @@ private slots:
     void wholeYearAndEmptyPeriodInTheWindow();
     void kindEqualToAFixedKindGivesTwoTabsWithTheSameRows();
     void addedExpenseIsStoredAndShown();
+    void listIsNewestFirst();
     void unsavedKindIsGoneNextTime();
     void refusedInputKeepsTheDialogOpen_data();
     void refusedInputKeepsTheDialogOpen();
@@ -118,12 +119,30 @@ private slots:
     void emptyNameIsRefused();
 };
 
+void TstExpenses::listIsNewestFirst()
+{
+    FinanceOffice o;
+    // Keys are hashes: their order says nothing of the dates.
+    for (const auto &[party, date] : {std::pair{QStringLiteral("أ"), QDate(2026, 1, 5)},
+                                      std::pair{QStringLiteral("ب"), QDate(2026, 3, 1)},
+                                      std::pair{QStringLiteral("ج"), QDate(2026, 2, 10)},
+                                      std::pair{QStringLiteral("د"), QDate(2026, 3, 1)}})
+        o.expense(party, 10, date);
+    sql::exec(o.db(), QStringLiteral("UPDATE charge SET created_at = created_at - INTERVAL 1 HOUR WHERE Fac_Personne_nom = ?"),
+              {QStringLiteral("ب")});
+    QSqlQuery q = ExpenseStore::listQuery(ExpenseFilter{}).run(o.db());
+    QStringList order;
+    while (q.next())
+        order << q.value(1).toString();
+    QCOMPARE(order, (QStringList{QStringLiteral("د"), QStringLiteral("ب"), QStringLiteral("ج"), QStringLiteral("أ")}));
+}
+
 void TstExpenses::totalText_data()
 {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("text");
-    QTest::newRow("nothing") << 0.0 << QStringLiteral("المجموع : .00");
-    QTest::newRow("under one") << 0.5 << QStringLiteral("المجموع : .50");
+    QTest::newRow("nothing") << 0.0 << QStringLiteral("المجموع : 0.00");
+    QTest::newRow("under one") << 0.5 << QStringLiteral("المجموع : 0.50");
     QTest::newRow("grouped") << 1234567.25 << QStringLiteral("المجموع : 1,234,567.25");
     QTest::newRow("float column") << double(1200.5f) + double(80.1f) << QStringLiteral("المجموع : 1,280.60");
 }
@@ -192,7 +211,7 @@ void TstExpenses::wholeYearAndEmptyPeriodInTheWindow()
     w.show();
     setPeriod(w, 1, 2025);
     QCOMPARE(rows(w), 0);
-    QCOMPARE(totalBar(w), QStringLiteral("المجموع : .00"));
+    QCOMPARE(totalBar(w), QStringLiteral("المجموع : 0.00"));
     setPeriod(w, 0, 2025);
     QCOMPARE(rows(w), 5);
     QCOMPARE(totalBar(w), QStringLiteral("المجموع : 27,030.50"));
