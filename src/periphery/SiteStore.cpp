@@ -2,9 +2,23 @@
 
 #include "core/Sql.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QUrl>
 
 namespace maktab {
+
+bool SiteStore::isWebAddress(const QString &text)
+{
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.contains(blank))
+        return false;
+    const QUrl url = QUrl::fromUserInput(t);
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    return url.isValid() && web && !url.host().isEmpty()
+           && (url.host().contains(QLatin1Char('.')) || url.host() == QLatin1String("localhost"));
+}
 
 QList<SiteRecord> SiteStore::list() const
 {

@@ -17,6 +17,10 @@ class SiteStore {
 public:
     explicit SiteStore(QSqlDatabase db) : m_db(std::move(db)) {}
 
+    // An address the links open in a browser: http(s), with a host, no blanks;
+    // "www.example.dz" alone is taken as http.
+    static bool isWebAddress(const QString &text);
+
     // Live links, oldest first.
     QList<SiteRecord> list() const;
     // Adds `rec` saved by account `userId`.

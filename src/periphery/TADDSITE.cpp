@@ -54,6 +54,12 @@ void TADDSITE::accept()
         m_address->setFocus();
         return;
     }
+    if (!SiteStore::isWebAddress(rec.address)) {
+        prompter().warning(this, caption(),
+                           QStringLiteral("ليس هذا رابط موقع: اكتب عنوانا يبدأ بـ http:// أو https:// أو اسم الموقع مثل www.example.dz"));
+        m_address->setFocus();
+        return;
+    }
     if (m_saver && !dbCall(this, caption(), [&] { m_saver(rec); }))
         return;
     QDialog::accept();

@@ -63,7 +63,8 @@ void SyncStatusPanel::DoManualSync()
     m_statusClient->LoadConfig();
     if (!m_statusClient->isRegistered()) {
         // Registration is offered here, the first time the lawyer asks for a synchronisation.
-        if (prompter().confirm(m_window, kTitle,
+        // A yes/no question, answered "نعم" / "لا".
+        if (prompter().question(m_window, kTitle,
                                QStringLiteral("يجب تسجيل هذا الجهاز في حساب المزامنة أولاً.\r\nهل تريد تسجيله الآن؟"))) {
             TFSyncRegister dialog(*m_statusClient, m_window);
             prompter().exec(&dialog);

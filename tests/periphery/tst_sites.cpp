@@ -184,6 +184,11 @@ void TstSites::incompleteLinkIsRefused_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no name") << "  " << "https://x.example" << "اكتب اسم الموقع";
     QTest::newRow("no address") << "موقع" << "" << "اكتب رابط الموقع";
+    const QString notALink = QStringLiteral("ليس هذا رابط موقع: اكتب عنوانا يبدأ بـ http:// أو https:// أو اسم الموقع مثل www.example.dz");
+    QTest::newRow("not an address") << "موقع" << "ليس رابطا %% <>" << notALink;
+    QTest::newRow("other scheme") << "موقع" << "ftp://files.example" << notALink;
+    QTest::newRow("script") << "موقع" << "javascript:alert(1)" << notALink;
+    QTest::newRow("no host") << "موقع" << "https://" << notALink;
 }
 
 void TstSites::incompleteLinkIsRefused()

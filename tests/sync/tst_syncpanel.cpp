@@ -182,6 +182,7 @@ private slots:
             return dlg::tryAccept(d) ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
         button()->click();
+        QCOMPARE(prompter.asked().front().kind, QStringLiteral("question"));
         QCOMPARE(prompter.messages().last(), QStringLiteral("تم تسجيل هذا الجهاز في حساب المزامنة (الجهاز رقم 4)."));
         QCOMPARE(service.seen("/api/register").size(), size_t(1));
         const auto activation = service.seen("/api/device/activate");
