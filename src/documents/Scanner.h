@@ -12,6 +12,9 @@ namespace maktab {
 struct ScanDevice {
     QString name;      // the backend's device name, e.g. "test:0"
     QString product;   // vendor and model, as the user knows the machine
+    // What the source list shows: the model and the device, so two scanners of
+    // one model can be told apart.
+    QString label() const { return product == name ? name : product + QStringLiteral(" — ") + name; }
 };
 
 // One setting of a scanner that the user may change before a scan.

@@ -130,7 +130,7 @@ void TScanner_import::reloadSources()
     if (!m_scanner->isAvailable())
         return;
     for (const ScanDevice &d : m_scanner->devices())
-        m_sources->addItem(d.product, d.name);
+        m_sources->addItem(d.label(), d.name);
     if (m_sources->count() > 0)
         m_sources->setCurrentIndex(0);
 }

@@ -140,6 +140,8 @@ void TstAttachments::scanIsStoredAsRealJpegWithItsName()
     w.show();
     auto *sources = w.findChild<QComboBox *>(QStringLiteral("ComboSources"));
     QVERIFY(sources->count() >= 1);
+    // The device's own name tells two scanners of one model apart.
+    QVERIFY2(sources->itemText(0).contains(QStringLiteral("test:0")), qPrintable(sources->itemText(0)));
     w.findChild<QPushButton *>(QStringLiteral("BtnScan"))->click();
     const QImage first = w.image();
     QVERIFY(!first.isNull());
