@@ -101,6 +101,9 @@ bool WordProcessor::seedProfile(const QString &dir)
         "<value>false</value></prop></item>\n"
         "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
         "<value>%1</value></prop></item>\n"
+        // Its menus and dialogs in Arabic (with the Arabic language pack installed).
+        "<item oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop oor:name=\"UILocale\" oor:op=\"fuse\">"
+        "<value>ar</value></prop></item>\n"
         // Saving a .doc asks nothing about the format.
         "<item oor:path=\"/org.openoffice.Office.Common/Save/Document\"><prop oor:name=\"WarnAlienFormat\" "
         "oor:op=\"fuse\"><value>false</value></prop></item>\n"
