@@ -1,6 +1,6 @@
 #include "dashboard/TAppointmentPanel.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -28,7 +28,9 @@ TAppointmentPanel::TAppointmentPanel(const AgendaItem &item, const QDateTime &no
 
     setObjectName(QStringLiteral("agendaPanel"));
     setLayoutDirection(Qt::RightToLeft);
-    setFixedHeight(90);
+    // As tall as its lines need at the agenda column's width (about 300 px at 1366 x 768).
+    setMinimumHeight(70);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setFrameShape(QFrame::Box);
     setStyleSheet(QStringLiteral("QFrame#agendaPanel { background-color: %1; border: 1px solid #b0b0b0; }")
                       .arg(m_background.name()));
@@ -42,15 +44,13 @@ TAppointmentPanel::TAppointmentPanel(const AgendaItem &item, const QDateTime &no
 
     lblDay = new QLabel(AgendaLook::dayText(item), this);
     lblDay->setObjectName(QStringLiteral("lblDay"));
-    lblDay->setFixedWidth(118);
     lblDay->setAlignment(Qt::AlignCenter);
     lblDay->setContentsMargins(4, 0, 4, 0);
     lblDay->setStyleSheet(labelStyle(12, true, Qt::black));
 
     lblTime = new QLabel(AgendaLook::timeText(item, today), this);
     lblTime->setObjectName(QStringLiteral("lblTime"));
-    lblTime->setFixedWidth(64);
-    lblTime->setWordWrap(true);   // "متبقي 12 يوم" takes two lines
+    lblTime->setMinimumWidth(64);
     lblTime->setAlignment(Qt::AlignCenter);
     lblTime->setStyleSheet(labelStyle(alert ? 14 : 12, alert, m_timeColor));
 
@@ -59,8 +59,8 @@ TAppointmentPanel::TAppointmentPanel(const AgendaItem &item, const QDateTime &no
     lblSubject->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblSubject->setWordWrap(true);
     lblSubject->setStyleSheet(labelStyle(13, false, Qt::black));
-    lblSubject->setMinimumWidth(0);
-    lblSubject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblSubject->setContentsMargins(6, 0, 6, 4);
+    lblSubject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
 
     auto makeButton = [this](const QString &text, const QString &name, const QString &accessible) {
         auto *b = new QToolButton(this);
@@ -81,16 +81,18 @@ TAppointmentPanel::TAppointmentPanel(const AgendaItem &item, const QDateTime &no
     connect(btnEdit, &QToolButton::clicked, this, [this] { emit editRequested(m_item); });
     connect(btnDelete, &QToolButton::clicked, this, [this] { emit deleteRequested(m_item); });
 
-    // Right to left: icon at the right edge, the buttons at the left edge.
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(1, 1, 1, 1);
-    row->setSpacing(0);
-    row->addWidget(lblIcon);
-    row->addWidget(lblDay);
-    row->addWidget(lblTime);
-    row->addWidget(lblSubject, 1);
-    row->addWidget(btnDelete);
-    row->addWidget(btnEdit);
+    // Right to left: icon, day and time on top with the buttons at the left
+    // edge; the description below on the whole width, every line of it shown.
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setSpacing(0);
+    grid->addWidget(lblIcon, 0, 0);
+    grid->addWidget(lblDay, 0, 1);
+    grid->addWidget(lblTime, 0, 2);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(btnDelete, 0, 4);
+    grid->addWidget(btnEdit, 0, 5);
+    grid->addWidget(lblSubject, 1, 0, 1, 6);
 }
 
 } // namespace maktab

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
@@ -130,6 +131,7 @@ private slots:
     void commandsWaitForTheirHandlers();
 
     void agendaPanels();
+    void agendaPanelShowsEveryLineAtTheColumnWidth();
     void agendaFilter();
     void agendaDeleteAndEdit();
 
@@ -598,6 +600,34 @@ void TstDashboard::agendaPanels()
     QCOMPARE(panels[0]->backgroundColor(), QColor(0xF0F0F0));
     // Panels are stacked top to bottom in that order.
     QTRY_VERIFY(panels[0]->y() >= 20 && panels[0]->y() < panels[1]->y() && panels[4]->y() < panels[5]->y());
+}
+
+void TstDashboard::agendaPanelShowsEveryLineAtTheColumnWidth()
+{
+    AgendaItem item;
+    item.kind = AgendaItem::Deadline;
+    item.id = QStringLiteral("7");
+    item.date = kToday.addDays(3);
+    item.caseTitle = QStringLiteral("كريم بن عمر ضد شركة النور للبناء والأشغال");
+    item.typeLabel = QStringLiteral("استئناف");
+    item.hasCaseNumber = true;
+    item.caseNumber = QStringLiteral("2026/12");
+    // The agenda column of a 1366 x 768 screen.
+    QWidget column;
+    column.setLayoutDirection(Qt::RightToLeft);
+    auto *lay = new QVBoxLayout(&column);
+    auto *panel = new TAppointmentPanel(item, kNow, &column);
+    lay->addWidget(panel);
+    lay->addStretch(1);
+    column.resize(300, 700);
+    column.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&column));
+    QLabel *subject = panel->lblSubject;
+    QVERIFY2(subject->width() >= 260, qPrintable(QString::number(subject->width())));
+    QVERIFY(subject->height() >= subject->heightForWidth(subject->width()));
+    QVERIFY(panel->rect().contains(subject->geometry()));
+    // The case number line, the last one, is inside the panel.
+    QVERIFY(subject->text().endsWith(QStringLiteral("2026/12")));
 }
 
 void TstDashboard::agendaFilter()
