@@ -37,7 +37,9 @@ QString chartBlocks(ReportPrinter &report, const QList<QImage> &charts)
 
 QString FinanceReports::amount(double value)
 {
-    return PrintedLists::money(value) + QStringLiteral(" دج");
+    // A right-to-left mark after the number keeps the space inside the Arabic run,
+    // where it is drawn (at the number's edge it was lost); no break between them.
+    return PrintedLists::money(value) + QChar(0x200F) + QChar(0x00A0) + QStringLiteral("دج");
 }
 
 ReportPrinter FinanceReports::expenses(const QString &title, const QList<ExpenseRecord> &rows, const QImage &chart)
@@ -55,8 +57,9 @@ ReportPrinter FinanceReports::expenses(const QString &title, const QList<Expense
     html += ReportPrinter::table({QStringLiteral("الرقم"), QStringLiteral("التاريخ"), QStringLiteral("تفاصيل"),
                                   QStringLiteral("قيمة الصرف")},
                                  lines, {8, 16, 56, 20});
-    html += QStringLiteral("<p style=\"font-size: 13pt; font-weight: bold; margin-top: 8px;\">%1 %2</p>")
-                .arg(esc(QStringLiteral("المجمــــــوع  :")), esc(amount(total)));
+    // Label and amount in cells of their own: the colon stays after the label, as Arabic reads.
+    html += ReportPrinter::fields({{QStringLiteral("المجمــــــوع"), amount(total)}},
+                                  QStringLiteral("font-size: 13pt; font-weight: bold; margin-top: 8px;"));
     html += chartBlocks(report, {chart});
     report.setHtml(html);
     return report;
@@ -75,7 +78,7 @@ ReportPrinter FinanceReports::statistics(const QString &office, const QString &t
     html += ReportPrinter::table({QStringLiteral("رقم القضية"), QStringLiteral("اسم الموكل"), QStringLiteral("الاتعـــاب"),
                                   QStringLiteral("موضوع القضية"), QStringLiteral("المبلغ المدان"),
                                   QStringLiteral("تاريخ ايداع الملف")},
-                                 lines, {12, 20, 16, 24, 16, 12});
+                                 lines, {14, 20, 16, 20, 16, 14});
     html += chartBlocks(report, charts);
     report.setHtml(html);
     return report;

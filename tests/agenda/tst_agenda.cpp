@@ -269,14 +269,16 @@ void TstAgenda::appointmentTimeIsTypedLeftToRight()
     r.date = QDate(2026, 3, 30);
     TFAMAlert editor(db(), r, nullptr);
     editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
     child<QLineEdit>(&editor, "EditTopic")->setText(QStringLiteral("موعد"));
     auto *time = child<QTimeEdit>(&editor, "TimeAppointment");
     QCOMPARE(time->layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(time->displayFormat(), QStringLiteral("HH:mm"));
     time->setFocus();
-    QTest::keyClick(time, Qt::Key_Home);
     // Hours first, as the lawyer reads them.
-    QTest::keyClicks(time, QStringLiteral("1530"));
+    time->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(time, QStringLiteral("15:30"));
     QCOMPARE(time->time(), QTime(15, 30));
     click(&editor, "BtnOk");
     QCOMPARE(editor.result(), int(QDialog::Accepted));
@@ -349,7 +351,8 @@ void TstAgenda::dialogDatesStartTodayAndTakeTypedDates()
     const QDate today(2026, 12, 1);
     Tadd_deadline dialog(data(), nullptr, today);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     auto *base = child<agenda::OptionalDateEdit>(&dialog, "dtBase");
     auto *deadline = child<agenda::OptionalDateEdit>(&dialog, "dtDeadline");
     QCOMPARE(base->value(), today);
@@ -357,15 +360,15 @@ void TstAgenda::dialogDatesStartTodayAndTakeTypedDates()
     QCOMPARE(base->text(), QStringLiteral("01/12/2026"));
     // Typed as every other date field takes it: day, month, year.
     for (auto *field : {base, deadline}) {
+        QCOMPARE(field->layoutDirection(), Qt::LeftToRight);
         field->setFocus();
-        QTest::keyClick(field, Qt::Key_Home);
+        field->setSelectedSection(QDateTimeEdit::DaySection);
         QTest::keyClicks(field, QStringLiteral("14/12/2026"));
         QCOMPARE(field->value(), QDate(2026, 12, 14));
     }
     // A field emptied and typed into again takes the typed date too.
     deadline->setValue(QDate());
     deadline->setFocus();
-    QTest::keyClick(deadline, Qt::Key_Home);
     QTest::keyClicks(deadline, QStringLiteral("03/02/2027"));
     QCOMPARE(deadline->value(), QDate(2027, 2, 3));
 }
@@ -384,8 +387,9 @@ void TstAgenda::dialogPicksACaseAndSaves()
     QCOMPARE(child<QLineEdit>(&dialog, "edtCaseTitle")->text(), QStringLiteral("نزاع عقاري / سعاد بن علي"));
     QCOMPARE(child<QLineEdit>(&dialog, "edtCaseNumber")->text(), QStringLiteral("24/00123"));
 
-    // Without a deadline date nothing is stored.
+    // Without a deadline date (emptied) nothing is stored.
     dialog.show();
+    child<agenda::OptionalDateEdit>(&dialog, "dtDeadline")->setValue(QDate());
     click(&dialog, "btnSave");
     QCOMPARE(prompts.lastMessage(), QStringLiteral("أدخل التاريخ النهائي"));
     QVERIFY(dialog.isVisible());

@@ -1,4 +1,5 @@
 #include "DocumentsFixture.h"
+#include "support/Screenshot.h"
 #include "cases/TFSowAffaire.h"
 #include "documents/DocumentFiles.h"
 #include "documents/NewPleading.h"
@@ -384,6 +385,9 @@ void TstPleadings::titleShowsTheOfficeNumber()
     std::unique_ptr<TOleRpContainer> w(TOleRpContainer::openNew(o.db, af, QStringLiteral("جديدة"), "x", nullptr));
     QCOMPARE(w->windowTitle(), QStringLiteral("رقم القضية: ") + number);
     QVERIFY(!w->windowTitle().contains(QString::number(af)));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->findChild<QPushButton *>(QStringLiteral("BtnStore"))->click();
+    test::screenshot(w.get(), QStringLiteral("pleading-window"));
 }
 
 QTEST_MAIN(TstPleadings)

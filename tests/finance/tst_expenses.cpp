@@ -4,6 +4,7 @@
 #include "finance/TADD_Charge.h"
 #include "finance/TAdd_Nom.h"
 #include "finance/TListe_Charge.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAbstractBarSeries>
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
+#include <QApplication>
 #include <QtTest>
 
 using namespace maktab;
@@ -435,7 +437,14 @@ void TstExpenses::printedListNumbersRowsAndEndsWithTheTotal()
         defaultTitle = d->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text();
         return int(QDialog::Accepted);
     });
-    p.answerDialog([](QDialog *) { return int(QDialog::Rejected); });
+    p.answerDialog([](QDialog *d) {
+        // As a 1366 x 768 screen shows it.
+        d->resize(1366, 738);
+        d->show();
+        QApplication::processEvents();
+        test::screenshot(d, QStringLiteral("expenses-preview"));
+        return int(QDialog::Rejected);
+    });
     test::clickButton(&w, "btnPrint");
     QCOMPARE(defaultTitle, QStringLiteral("قائمة مصاريف  "));
     QCOMPARE(p.asked().at(1).text, QStringLiteral("reportPreview"));
@@ -448,8 +457,10 @@ void TstExpenses::printedListNumbersRowsAndEndsWithTheTotal()
     QVERIFY(html.contains(QStringLiteral("\">3</td>")));
     QVERIFY(!html.contains(QStringLiteral("\">4</td>")));
     QVERIFY(html.contains(ReportPrinter::escape(QStringLiteral("سونلغاز : وصف"))));
-    QVERIFY(html.contains(QStringLiteral("1,200.50 دج")));
-    QVERIFY(html.contains(ReportPrinter::escape(QStringLiteral("المجمــــــوع  :")) + QStringLiteral(" 1,580.50 دج")));
+    const QString nbsp = QString(QChar(0x200F)) + QChar(0x00A0);
+    QVERIFY(html.contains(QStringLiteral("1,200.50") + nbsp + QStringLiteral("دج")));
+    QVERIFY(html.contains(ReportPrinter::fields({{QStringLiteral("المجمــــــوع"), QStringLiteral("1,580.50") + nbsp + QStringLiteral("دج")}},
+                                                QStringLiteral("font-size: 13pt; font-weight: bold; margin-top: 8px;"))));
     QCOMPARE(report.images().size(), 1);
     QVERIFY(html.contains(QStringLiteral("<img src=\"") + report.images().firstKey()));
 }

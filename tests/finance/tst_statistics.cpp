@@ -2,6 +2,7 @@
 #include "finance/FinanceReports.h"
 #include "finance/StatisticsStore.h"
 #include "finance/TFStatistic.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/GridServices.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QApplication>
 #include <QtTest>
 
 using namespace maktab;
@@ -367,7 +369,14 @@ void TstStatistics::printedListCarriesOfficeTitleRowsAndCharts()
         defaultTitle = d->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text();
         return int(QDialog::Accepted);
     });
-    p.answerDialog([](QDialog *) { return int(QDialog::Rejected); });
+    p.answerDialog([](QDialog *d) {
+        // As a 1366 x 768 screen shows it.
+        d->resize(1366, 738);
+        d->show();
+        QApplication::processEvents();
+        test::screenshot(d, QStringLiteral("statistics-preview"));
+        return int(QDialog::Rejected);
+    });
     test::clickButton(&s.w, "btnPrint");
     QCOMPARE(defaultTitle, QStringLiteral("احصائيات مالية"));
     QCOMPARE(p.asked().at(1).text, QStringLiteral("reportPreview"));
@@ -379,7 +388,7 @@ void TstStatistics::printedListCarriesOfficeTitleRowsAndCharts()
                                                              QImage(4, 4, QImage::Format_RGB32)});
     const QString html = report.html();
     for (const QString &text : {QStringLiteral("مكتب الأستاذ سالم"), QStringLiteral("الاحصائيات المالية"),
-                                QStringLiteral("A2"), QStringLiteral("500.00 دج"), QStringLiteral("05/03/2025"),
+                                QStringLiteral("A2"), QStringLiteral("500.00\u200F\u00A0دج"), QStringLiteral("05/03/2025"),
                                 ReportPrinter::escape(QStringLiteral("تاريخ ايداع الملف"))})
         QVERIFY2(html.contains(text), qPrintable(text));
     QCOMPARE(report.images().size(), 2);
