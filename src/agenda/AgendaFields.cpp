@@ -5,10 +5,7 @@
 #include "core/ColumnLimits.h"
 #include "ui/Prompter.h"
 
-#include <QCalendarWidget>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextOption>
@@ -34,24 +31,6 @@ OptionalDateEdit::OptionalDateEdit(const char *name, QWidget *parent)
 QDate OptionalDateEdit::value() const { return date() == minimumDate() ? QDate() : date(); }
 
 void OptionalDateEdit::setValue(const QDate &date) { setDate(date.isValid() && date > kEmpty ? date : kEmpty); }
-
-void OptionalDateEdit::keyPressEvent(QKeyEvent *e)
-{
-    // A blank field typed into starts from today, so the typed day lands in its section.
-    if (!value().isValid() && !e->text().isEmpty() && e->text().at(0).isDigit()) {
-        setDate(QDate::currentDate());
-        setSelectedSection(QDateTimeEdit::DaySection);
-    }
-    QDateEdit::keyPressEvent(e);
-}
-
-void OptionalDateEdit::mousePressEvent(QMouseEvent *e)
-{
-    QDateEdit::mousePressEvent(e);
-    // A blank field's calendar opens on this month, not on the blank value's.
-    if (!value().isValid() && calendarWidget() && calendarWidget()->isVisible())
-        calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
-}
 
 QPlainTextEdit *arabicMemo(const char *name, QWidget *parent)
 {

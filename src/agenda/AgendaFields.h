@@ -18,10 +18,6 @@ public:
     QDate value() const;
     // An invalid date empties the field.
     void setValue(const QDate &date);
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
 };
 
 // A multi-line Arabic field: right to left and right-aligned, Tab moves on.

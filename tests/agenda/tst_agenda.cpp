@@ -366,11 +366,6 @@ void TstAgenda::dialogDatesStartTodayAndTakeTypedDates()
         QTest::keyClicks(field, QStringLiteral("14/12/2026"));
         QCOMPARE(field->value(), QDate(2026, 12, 14));
     }
-    // A field emptied and typed into again takes the typed date too.
-    deadline->setValue(QDate());
-    deadline->setFocus();
-    QTest::keyClicks(deadline, QStringLiteral("03/02/2027"));
-    QCOMPARE(deadline->value(), QDate(2027, 2, 3));
 }
 
 void TstAgenda::dialogPicksACaseAndSaves()
