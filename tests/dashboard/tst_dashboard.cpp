@@ -600,6 +600,18 @@ void TstDashboard::agendaPanels()
     QCOMPARE(panels[0]->backgroundColor(), QColor(0xF0F0F0));
     // Panels are stacked top to bottom in that order.
     QTRY_VERIFY(panels[0]->y() >= 20 && panels[0]->y() < panels[1]->y() && panels[4]->y() < panels[5]->y());
+    // In the main window at 1366 x 768, six panels overflow the column: the agenda
+    // scrolls rather than cutting any panel's lines.
+    w->showNormal();
+    w->resize(1366, 768);
+    for (TAppointmentPanel *p : panels) {
+        QLabel *subject = p->lblSubject;
+        QTRY_VERIFY2(subject->height() >= subject->heightForWidth(subject->width()),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(p->FID()).arg(subject->height())
+                                    .arg(subject->heightForWidth(subject->width()))));
+        QVERIFY(p->rect().contains(subject->geometry()));
+        QVERIFY(p->lblDay->height() >= p->lblDay->sizeHint().height());
+    }
 }
 
 void TstDashboard::agendaPanelShowsEveryLineAtTheColumnWidth()
@@ -854,7 +866,8 @@ void TstDashboard::screenshot()
     w->setTabIndex(4);
     w->resize(1366, 738);
     w->showUserPanel();
-    QApplication::processEvents();
+    // Let the agenda's panels settle their heights, as a user sees them.
+    QTest::qWait(300);
     const QImage shot = w->grab().toImage();
     QVERIFY(!shot.isNull());
     const QByteArray dir = qgetenv("MAKTAB_SCREENSHOT_DIR");
