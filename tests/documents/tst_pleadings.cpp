@@ -9,6 +9,7 @@
 #include "platform/WordProcessor.h"
 #include "ui/GridServices.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -327,8 +328,11 @@ void TstPleadings::killedRunIsOfferedAtTheNextStart()
     const auto rows = DocumentStore(o.db).forCase(af);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(DocumentStore(o.db).bytes(DocKind::Pleading, id), oleDocument("typed in the old one"));
-    QCOMPARE(rows.last().name, QStringLiteral("عريضة كريم"));
-    QCOMPARE(DocumentStore(o.db).bytes(DocKind::Pleading, rows.last().id), oleDocument("typed in the new one"));
+    // Both rows may carry the same second; find the new one by its name.
+    const auto fresh = std::find_if(rows.begin(), rows.end(),
+                                    [](const auto &r) { return r.name == QStringLiteral("عريضة كريم"); });
+    QVERIFY(fresh != rows.end());
+    QCOMPARE(DocumentStore(o.db).bytes(DocKind::Pleading, fresh->id), oleDocument("typed in the new one"));
     QCOMPARE(offerUnstoredPleadings(o.db, nullptr), 0);
 }
 

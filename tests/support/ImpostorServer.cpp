@@ -41,6 +41,32 @@ QByteArray readPacket(QSslSocket &s, QByteArray &buffer)
     }
 }
 
+// Reads one packet straight from the socket, never a byte past it: a client asking
+// for TLS sends its TLS hello right behind, and that must reach the TLS layer.
+QByteArray readPacketExactly(int fd)
+{
+    QByteArray p;
+    auto readUpTo = [&](int size) {
+        while (p.size() < size) {
+            pollfd pf{fd, POLLIN, 0};
+            if (::poll(&pf, 1, 5000) <= 0)
+                return false;
+            char chunk[4096];
+            const ssize_t n = ::recv(fd, chunk, size_t(qMin<int>(size - int(p.size()), int(sizeof chunk))), 0);
+            if (n <= 0)
+                return false;
+            p.append(chunk, int(n));
+        }
+        return true;
+    };
+    if (!readUpTo(4))
+        return {};
+    const int len = int(qFromLittleEndian<quint32>(p.constData()) & 0xffffff);
+    if (!readUpTo(4 + len))
+        return {};
+    return p;
+}
+
 } // namespace
 
 ImpostorServer::ImpostorServer(const QString &address, const QString &certificateFile, const QString &keyFile)
@@ -94,11 +120,6 @@ void ImpostorServer::run()
 
 void ImpostorServer::serve(int fd)
 {
-    QSslSocket s;
-    if (!s.setSocketDescriptor(fd)) {
-        ::close(fd);
-        return;
-    }
     auto keep = [this](const QByteArray &bytes) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_received += bytes;
@@ -121,13 +142,17 @@ void ImpostorServer::serve(int fd)
     g += QByteArray(10, '\0');
     g += QByteArray("ijklmnopqrst") + '\0';
     g += QByteArray("mysql_clear_password") + '\0';
-    s.write(packet(0, g));
-    s.flush();
-    QByteArray buffer;
-    QByteArray first = readPacket(s, buffer);
+    const QByteArray greeting = packet(0, g);
+    QByteArray first;
+    if (::send(fd, greeting.constData(), size_t(greeting.size()), MSG_NOSIGNAL) == greeting.size())
+        first = readPacketExactly(fd);
     keep(first);
-    if (first.size() < 8)
+    QSslSocket s;
+    if (first.size() < 8 || !s.setSocketDescriptor(fd)) {
+        ::close(fd);
         return;
+    }
+    QByteArray buffer;
     const quint32 clientCaps = qFromLittleEndian<quint32>(first.constData() + 4);
     if (clientCaps & 0x0800) {
         QFile cf(m_cert), kf(m_key);
@@ -136,7 +161,6 @@ void ImpostorServer::serve(int fd)
         s.setLocalCertificate(QSslCertificate(cf.readAll(), QSsl::Pem));
         s.setPrivateKey(QSslKey(kf.readAll(), QSsl::Ec, QSsl::Pem));
         s.setPeerVerifyMode(QSslSocket::VerifyNone);
-        buffer += s.readAll();
         s.startServerEncryption();
         if (!s.waitForEncrypted(5000))
             return;
